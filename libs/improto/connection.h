@@ -1,0 +1,48 @@
+// The connection record shared by the engine, the encoders and the decoders.
+// Internal to the core: applications hold TDovConnection* as an opaque handle.
+#pragma once
+
+#include <iconv.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+
+#include "proxy.h"
+
+struct TDovPacket;
+struct TDovConnection;
+
+// The application's event callback: connection, event code, packet, callback data.
+// Returns 0 when the event is handled, non-zero to have it offered again later.
+using dov_callback_t = int (*)(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
+
+inline const iconv_t DOV_INVALID_ICONV = reinterpret_cast<iconv_t>(-1);
+
+struct TDovConnection {
+    uint32_t connectId = 0;
+    uint32_t connectNo = 0;
+    unsigned char* ibuf = nullptr;
+    unsigned char* obuf = nullptr;
+    int isize = 0;
+    int ipos = 0;
+    int osize = 0;
+    int opos = 0;
+    int seqnum = 0;
+    proxy_t* proxy = nullptr;
+    std::mutex mutex;
+    std::mutex event_mutex;
+    std::condition_variable cond;
+    time_t ping_timeout = 0;
+    time_t next_ping = 0;
+    unsigned char connected = 0;
+    char errstr[128] = {};
+    uint16_t port = 0;
+    char* host = nullptr;
+    proxy_type_t proxy_type = PROXY_TYPE_NONE;
+    char* proxy_url = nullptr;
+    iconv_t from_utf16 = DOV_INVALID_ICONV;
+    dov_callback_t callback = nullptr;
+    void* callback_data = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "diag.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct Sinks {
+    dov_diag_sink_t debugSink = nullptr;
+    dov_diag_sink_t errorSink = nullptr;
+    void* data = nullptr;
+};
+
+std::mutex sinksMutex;
+Sinks sinks;
+std::atomic<bool> anySink{false};
+
+void emit(bool isError, const char* fmt, va_list args) {
+    if (!anySink.load(std::memory_order_acquire)) return;
+    Sinks current;
+    {
+        std::lock_guard<std::mutex> lock(sinksMutex);
+        current = sinks;
+    }
+    dov_diag_sink_t sink = isError ? current.errorSink : current.debugSink;
+    if (sink == nullptr) return;
+    char line[1024];
+    vsnprintf(line, sizeof line, fmt, args);
+    sink(current.data, line);
+}
+
+}  // namespace
+
+void dovSetDiagnostics(dov_diag_sink_t debugSink, dov_diag_sink_t errorSink, void* data) {
+    std::lock_guard<std::mutex> lock(sinksMutex);
+    sinks = Sinks{debugSink, errorSink, data};
+    anySink.store(debugSink != nullptr || errorSink != nullptr, std::memory_order_release);
+}
+
+void debug(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    emit(false, fmt, args);
+    va_end(args);
+}
+
+void error(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    emit(true, fmt, args);
+    va_end(args);
+}

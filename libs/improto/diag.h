@@ -1,0 +1,12 @@
+// The core's two diagnostic sinks. Both discard by default; an application
+// routes them to its log with dovSetDiagnostics. Never pass a password, a proxy
+// credential or message text to them.
+#pragma once
+
+using dov_diag_sink_t = void (*)(void* data, const char* line);
+
+// Installs the sinks (NULL discards). Safe to call from any thread.
+void dovSetDiagnostics(dov_diag_sink_t debugSink, dov_diag_sink_t errorSink, void* data);
+
+void debug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

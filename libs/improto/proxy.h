@@ -1,0 +1,52 @@
+// TCP transport and proxy tunnels (HTTP CONNECT, SOCKS4, SOCKS4a, SOCKS5).
+// Everything here blocks the calling thread, within the core's time limits.
+#pragma once
+
+enum proxy_type_t {
+    PROXY_TYPE_NONE = 0,
+    PROXY_TYPE_DIRECT = 0,
+    PROXY_TYPE_HTTP = 1,
+    PROXY_TYPE_SOCKS4 = 2,
+    PROXY_TYPE_SOCKS4a = 3,
+    PROXY_TYPE_SOCKS5 = 4,
+};
+
+enum proxy_auth_type_t {
+    PROXY_AUTH_NONE = 0,
+    PROXY_AUTH_BASIC = 1,
+    PROXY_AUTH_DIGEST = 2,
+};
+
+enum proxy_code_t {
+    PROXY_OK = 0,
+    PROXY_RETRY = 1,
+    PROXY_IO_ERROR = 2,
+    PROXY_CLOSED_BY_PEER = 3,
+    PROXY_UNSUPPORTED_PROTOCOL = 4,
+    PROXY_UNKNOWN_HOST = 5,
+    PROXY_CANNOT_OPEN_SOCKET = 6,
+    PROXY_CANNOT_CONNECT = 7,
+    PROXY_CANNOT_RELAY = 8,
+    PROXY_CANNOT_AUTH = 9,
+    PROXY_AUTH_FAILED = 10,
+    PROXY_UNKNOWN_USER = 11,
+    PROXY_UNKNOWN_PASSWORD = 12,
+    PROXY_UNSUPPORTED_AUTH = 13,
+    PROXY_CODE_SIZE = 14,
+};
+
+struct proxy_t {
+    proxy_type_t proxy_type;
+    char* relay_host;
+    char* relay_user;
+    char* relay_passwd;
+    int relay_port;
+    proxy_auth_type_t auth_type;
+    int remotefd;
+};
+
+proxy_t* proxy_init(proxy_type_t proxy_type, const char* proxy_url);
+int parse_relay(proxy_t* proxy, const char* spec);
+int proxy_connect(proxy_t* proxy, const char* host, int port);
+int proxy_close(proxy_t* proxy);
+void proxy_free(proxy_t* proxy);
