@@ -20,6 +20,9 @@ using dov_callback_t = int (*)(TDovConnection* pcon, int code, TDovPacket* pkt, 
 
 inline const iconv_t DOV_INVALID_ICONV = reinterpret_cast<iconv_t>(-1);
 
+// Handshake verdict while no answer has arrived (results are 0 or a negative code).
+constexpr int DOV_VERDICT_PENDING = 1;
+
 struct TDovConnection {
     uint32_t connectId = 0;
     uint32_t connectNo = 0;
@@ -45,4 +48,6 @@ struct TDovConnection {
     iconv_t from_utf16 = DOV_INVALID_ICONV;
     dov_callback_t callback = nullptr;
     void* callback_data = nullptr;
+    // Outcome of the running handshake, set by its callbacks under mutex.
+    int verdict = DOV_VERDICT_PENDING;
 };

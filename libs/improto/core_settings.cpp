@@ -1,10 +1,31 @@
 #include "core_settings.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "dov_codes.h"
 
 namespace {
 std::atomic<int> connectTimeout{15};
 std::atomic<int> proxyTimeout{30};
+std::mutex smsGatewayMutex;
+std::string smsGateway;
+constexpr const char* defaultBrokerHost = "broker.example.org";
+constexpr int defaultBrokerPorts[2] = {2042, 443};
+std::mutex brokerHostMutex;
+std::string brokerHost = defaultBrokerHost;
+std::atomic<int> brokerPorts[2] = {defaultBrokerPorts[0], defaultBrokerPorts[1]};
+
+int copyOut(const std::string& value, char* buf, int size) {
+    if (buf == nullptr || size <= 0) return 0;
+    size_t len = std::min(value.size(), static_cast<size_t>(size - 1));
+    memcpy(buf, value.data(), len);
+    buf[len] = '\0';
+    return static_cast<int>(len);
+}
 }  // namespace
 
 void dovSetConnectTimeout(int seconds) { connectTimeout = seconds > 0 ? seconds : 15; }
@@ -12,3 +33,38 @@ int dovConnectTimeout() { return connectTimeout; }
 
 void dovSetProxyTimeout(int seconds) { proxyTimeout = seconds > 0 ? seconds : 30; }
 int dovProxyTimeout() { return proxyTimeout; }
+
+int dovSetSmsGateway(const char* address) {
+    size_t len = address != nullptr ? strlen(address) : 0;
+    if (len > DOV_SMS_GATEWAY_MAX) return DOV_WRONG_PARAMETER;
+    std::lock_guard<std::mutex> lock(smsGatewayMutex);
+    smsGateway.assign(address != nullptr ? address : "", len);
+    return DOV_OK;
+}
+
+int dovSmsGateway(char* buf, int size) {
+    std::lock_guard<std::mutex> lock(smsGatewayMutex);
+    return copyOut(smsGateway, buf, size);
+}
+
+int dovSetBrokerHost(const char* host) {
+    size_t len = host != nullptr ? strlen(host) : 0;
+    if (len > DOV_BROKER_HOST_MAX) return DOV_WRONG_PARAMETER;
+    std::lock_guard<std::mutex> lock(brokerHostMutex);
+    brokerHost.assign(len > 0 ? host : defaultBrokerHost);
+    return DOV_OK;
+}
+
+int dovBrokerHost(char* buf, int size) {
+    std::lock_guard<std::mutex> lock(brokerHostMutex);
+    return copyOut(brokerHost, buf, size);
+}
+
+void dovSetBrokerPorts(int first, int second) {
+    const int ports[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        brokerPorts[i] = ports[i] >= 1 && ports[i] <= 65535 ? ports[i] : defaultBrokerPorts[i];
+    }
+}
+
+int dovBrokerPort(int index) { return brokerPorts[index == 0 ? 0 : 1]; }

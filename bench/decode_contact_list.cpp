@@ -1,0 +1,132 @@
+// Decoding a contact list of 10,000 contacts in 50 groups and delivering it to
+// a callback-like consumer, against copying the same bytes with memcpy.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "connection.h"
+#include "functions.h"
+#include "packet.h"
+
+namespace {
+
+constexpr int GROUPS = 50;
+constexpr int CONTACTS = 10000;
+
+void putUtf16(TDovConnection* pcon, const char* text) {
+    int len = 0;
+    char* utf16 = to_utf16(text, &len);
+    put_buf(pcon, utf16, static_cast<unsigned int>(len));
+    free(utf16);
+}
+
+// The body of a contact-list packet as the server sends it.
+std::vector<unsigned char> contactListBody() {
+    TDovConnection out;
+    put_int(&out, 0);
+    put_int(&out, GROUPS);
+    put_str(&out, "us");
+    put_str(&out, "uussuussssus");
+    for (int g = 0; g < GROUPS; ++g) {
+        put_int(&out, 0);
+        putUtf16(&out, ("Группа " + std::to_string(g)).c_str());
+    }
+    for (int c = 0; c < CONTACTS; ++c) {
+        put_int(&out, 0);
+        put_int(&out, static_cast<unsigned int>(c % GROUPS));
+        put_str(&out, ("contact" + std::to_string(c) + "@example.org").c_str());
+        putUtf16(&out, ("Контакт номер " + std::to_string(c)).c_str());
+        put_int(&out, 0);
+        put_int(&out, ZOLM_STATUS_ONLINE);
+        put_str(&out, "+79990001122");
+        put_str(&out, "status_1");
+        putUtf16(&out, "В сети");
+        putUtf16(&out, "");
+        put_int(&out, 0x17);
+        put_str(&out, "client 1.0");
+    }
+    std::vector<unsigned char> body(out.obuf, out.obuf + out.opos);
+    free(out.obuf);
+    return body;
+}
+
+// Stands in for the application's callback: reads every contact once.
+int consume(const TDovPacket* pkt) {
+    const TDovContactList& list = pkt->u.contact_list;
+    int total = 0;
+    for (uint32_t i = 0; i < list.contact_num; ++i)
+        total += static_cast<int>(strlen(list.contacts[i].email) + strlen(list.contacts[i].nick));
+    return total;
+}
+int (*volatile callback)(const TDovPacket*) = consume;
+
+const std::vector<unsigned char>& body() {
+    static const std::vector<unsigned char> bytes = contactListBody();
+    return bytes;
+}
+
+void BM_memcpy_contact_list(benchmark::State& state) {
+    const auto& bytes = body();
+    std::vector<unsigned char> copy(bytes.size());
+    for (auto _ : state) {
+        memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_memcpy_contact_list);
+
+void BM_decode_contact_list(benchmark::State& state) {
+    std::vector<unsigned char> bytes = body();
+    TDovConnection pcon;
+    pcon.ibuf = bytes.data();
+    pcon.isize = pcon.ipos = static_cast<int>(bytes.size());
+    for (auto _ : state) {
+        TDovPacket pkt{};
+        pkt.msg = ZOLM_CS_CONTACT_LIST;
+        if (parse_pkt(&pcon, &pkt, 0, pcon.ipos) != 0 || pkt.u.contact_list.contact_num != CONTACTS)
+            state.SkipWithError("contact list not decoded");
+        benchmark::DoNotOptimize(callback(&pkt));
+        free_packet(&pkt);
+        // The engine closes the converter after every batch of packets.
+        if (pcon.from_utf16 != DOV_INVALID_ICONV) iconv_close(pcon.from_utf16);
+        pcon.from_utf16 = DOV_INVALID_ICONV;
+    }
+    pcon.ibuf = nullptr;
+}
+BENCHMARK(BM_decode_contact_list);
+
+// Collects the time per iteration of every benchmark run.
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                microseconds[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> microseconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    const double baseline = collector.microseconds["BM_memcpy_contact_list"];
+    const double decode = collector.microseconds["BM_decode_contact_list"];
+    if (baseline <= 0 || decode <= 0) return 1;
+    printf("BENCH memcpy_contact_list %.2f us ratio=1.00 baseline=memcpy_contact_list\n", baseline);
+    printf("BENCH decode_contact_list %.2f us ratio=%.2f baseline=memcpy_contact_list\n", decode,
+           decode / baseline);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,55 @@
+// The process-wide event queue: the I/O thread appends one event per decoded
+// packet or error, the event thread takes them off and hands them to callbacks.
+#pragma once
+
+#include <cstdint>
+
+#include "packet.h"
+
+struct TDovConnection;
+
+struct dov_event_t {
+    dov_event_t* next;
+    dov_event_t* prev;
+    uint32_t connectId;
+    uint32_t connectNo;
+    int code;
+    int pending;
+    TDovPacket pkt;
+};
+
+// Events gathered by one framing pass, appended to the queue in one step so
+// that the queue lock and the event thread's wake-up are paid once per read.
+struct dov_event_batch_t {
+    dov_event_t* head = nullptr;
+    dov_event_t* tail = nullptr;
+};
+
+// A new event of pcon with a zeroed packet holding seq and msg.
+dov_event_t* new_event(const TDovConnection* pcon, int code, uint32_t seq, uint32_t msg);
+// Releases the packet's contents, then the event.
+void free_event(dov_event_t* ev);
+
+void batch_add(dov_event_batch_t* batch, dov_event_t* ev);
+// Appends the batch at the tail and wakes the event thread; the batch is emptied.
+void queue_batch(dov_event_batch_t* batch);
+
+// Queues an error event of pcon (code negative, packet holding only seq and msg).
+void error_event(TDovConnection* pcon, int code, uint32_t seq, uint32_t msg);
+// Removes and frees every queued event of pcon.
+void drop_connection_events(TDovConnection* pcon);
+// Offers again every queued event of pcon that a callback declined.
+void reenable_connection_events(const TDovConnection* pcon);
+
+// Event thread side. take_event blocks until an event that is not pending
+// arrives (NULL once the queue is stopped).
+dov_event_t* take_event();
+// A declined event goes back to the tail, marked pending.
+void requeue_declined(dov_event_t* ev);
+// After an event of connectId was handled: its declined events are offered again.
+void connection_event_handled(uint32_t connectId);
+
+// Makes take_event return NULL; event_queue_restart undoes that after freeing
+// whatever is still queued.
+void event_queue_stop();
+void event_queue_restart();

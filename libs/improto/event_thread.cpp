@@ -1,0 +1,116 @@
+// The event thread: hands queued events to their connections' callbacks, one
+// at a time, and throttles itself when callbacks take most of its time.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "diag.h"
+#include "engine.h"
+#include "event_queue.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Statistics of the event thread, reset by each start.
+int first = 1;
+steady::time_point start_tp;
+steady::duration busy_tp{};
+
+// The connection whose callback runs now, and whether dovFree asked (from that
+// callback) for the connection to go once it returns. Event thread only.
+TDovConnection* dispatching = nullptr;
+bool free_after_dispatch = false;
+std::atomic<std::thread::id> event_thread_id;
+
+long whole_seconds(steady::duration d) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
+// Counts the time spent in callbacks and sleeps once it passes half the
+// thread's running time. Durations are measured exactly: counting whole seconds
+// would charge a full second to any call that crosses a second boundary.
+void throttle(steady::time_point began, steady::time_point ended) {
+    if (first) {
+        start_tp = began;
+        busy_tp = {};
+        first = 0;
+    }
+    busy_tp += ended - began;
+    const steady::duration total = ended - start_tp;
+    debug("Busy\t%lu Total %lu\n", whole_seconds(busy_tp), whole_seconds(total));
+    if (total.count() > 0 &&
+        static_cast<float>(busy_tp.count()) / static_cast<float>(total.count()) > 0.5f) {
+        debug("Slepping...\n");
+        sleep(1);
+    }
+}
+
+// Runs the callback of the event's connection; returns its result (0 when the
+// connection is gone, closed or has no callback). A declined event returns non-zero.
+int dispatch(dov_event_t* ev, bool* stale) {
+    std::unique_lock<std::mutex> table(connection_mutex);
+    TDovConnection* pcon = ev->connectNo < connection_count ? connections[ev->connectNo] : nullptr;
+    if (pcon == nullptr || pcon->connectId != ev->connectId) {
+        *stale = true;
+        return 0;
+    }
+    const bool connected = pcon->connected != 0;
+    std::unique_lock<std::mutex> running(pcon->event_mutex);
+    table.unlock();
+    dov_callback_t callback;
+    void* data;
+    {
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        callback = pcon->callback;
+        data = pcon->callback_data;
+    }
+    debug("event_run: dispatch event: connectId=%u code=%d msg=%x\n", ev->connectId, ev->code,
+          ev->pkt.msg);
+    if (!connected || callback == nullptr) return 0;
+    dispatching = pcon;
+    const steady::time_point began = steady::now();
+    const int result = callback(pcon, ev->code, &ev->pkt, data);
+    const steady::time_point ended = steady::now();
+    running.unlock();
+    dispatching = nullptr;
+    if (free_after_dispatch) {
+        free_after_dispatch = false;
+        destroy_connection(pcon);
+    }
+    throttle(began, ended);
+    return result;
+}
+
+}  // namespace
+
+bool defer_free_of_dispatching(TDovConnection* pcon) {
+    if (std::this_thread::get_id() != event_thread_id || dispatching != pcon) return false;
+    free_after_dispatch = true;
+    return true;
+}
+
+void event_run_reset() {
+    first = 1;
+}
+
+void event_run() {
+    event_thread_id = std::this_thread::get_id();
+    for (;;) {
+        debug("event_run: check for events\n");
+        dov_event_t* ev = take_event();
+        if (ev == nullptr) break;
+        bool stale = false;
+        const int result = dispatch(ev, &stale);
+        if (result != 0) {
+            requeue_declined(ev);
+            continue;
+        }
+        const uint32_t connectId = ev->connectId;
+        free_event(ev);
+        if (!stale) connection_event_handled(connectId);
+    }
+    event_thread_id = std::thread::id();
+}

@@ -1,0 +1,230 @@
+#include "functions.h"
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "connection.h"
+#include "diag.h"
+
+namespace {
+
+constexpr int OUTPUT_GROWTH_STEP = 512;
+
+// Allocation failure is not recoverable inside the writers (they return nothing
+// and a half-written packet would desynchronise the stream), so it ends the process.
+void* checkedRealloc(void* ptr, size_t size) {
+    void* grown = realloc(ptr, size);
+    if (grown == nullptr) abort();
+    return grown;
+}
+
+char* checkedAlloc(size_t size) {
+    return static_cast<char*>(checkedRealloc(nullptr, size));
+}
+
+// Makes room for `count` more bytes, growing in whole steps of 512 bytes.
+void reserveOutput(TDovConnection* pcon, size_t count) {
+    const size_t needed = static_cast<size_t>(pcon->opos) + count;
+    if (needed <= static_cast<size_t>(pcon->osize)) return;
+    size_t size = static_cast<size_t>(pcon->osize);
+    while (size < needed) size += OUTPUT_GROWTH_STEP;
+    pcon->obuf = static_cast<unsigned char*>(checkedRealloc(pcon->obuf, size));
+    pcon->osize = static_cast<int>(size);
+}
+
+void appendBytes(TDovConnection* pcon, const void* data, size_t len) {
+    reserveOutput(pcon, len);
+    if (len > 0) memcpy(pcon->obuf + pcon->opos, data, len);
+    pcon->opos += static_cast<int>(len);
+}
+
+void storeLittleEndian(unsigned char* buf, unsigned int data) {
+    buf[0] = static_cast<unsigned char>(data);
+    buf[1] = static_cast<unsigned char>(data >> 8);
+    buf[2] = static_cast<unsigned char>(data >> 16);
+    buf[3] = static_cast<unsigned char>(data >> 24);
+}
+
+// True when `count` bytes starting at `pos` lie within [0, end).
+bool fits(int pos, int end, uint64_t count) {
+    return pos >= 0 && pos <= end && count <= static_cast<uint64_t>(end - pos);
+}
+
+// Reads the count of a length-prefixed item; on success *pos is behind it.
+bool readCount(TDovConnection* pcon, int* pos, int end, uint32_t* count) {
+    if (!fits(*pos, end, 4)) return false;
+    *count = parse_int(pcon->ibuf + *pos);
+    *pos += 4;
+    return fits(*pos, end, *count);
+}
+
+// Converts `len` bytes with `cd` into a new NUL-terminated buffer of `capacity` + 1
+// bytes, keeping whatever was converted before the first bad or incomplete sequence.
+char* convertPrefix(iconv_t cd, const unsigned char* src, size_t len, size_t capacity) {
+    char* out = checkedAlloc(capacity + 1);
+    char* outPos = out;
+    if (cd != DOV_INVALID_ICONV) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(reinterpret_cast<const char*>(src));
+        size_t inLeft = len;
+        size_t outLeft = capacity;
+        iconv(cd, &in, &inLeft, &outPos, &outLeft);
+    }
+    *outPos = '\0';
+    return out;
+}
+
+// Reads one UTF-16LE item; `raw` and `rawLen` (when given) receive where its bytes lie.
+char* readUtf16(TDovConnection* pcon, int* pos, int end, int* err, char** raw, int* rawLen) {
+    if (raw) *raw = nullptr;
+    if (rawLen) *rawLen = 0;
+    uint32_t count = 0;
+    if (*err) return nullptr;
+    if (!readCount(pcon, pos, end, &count)) {
+        *err = 1;
+        debug("cant parse str\n");
+        return nullptr;
+    }
+    const unsigned char* src = pcon->ibuf + *pos;
+    if (raw) *raw = reinterpret_cast<char*>(pcon->ibuf + *pos);
+    if (rawLen) *rawLen = static_cast<int>(count);
+    *pos += static_cast<int>(count);
+    if (pcon->from_utf16 == DOV_INVALID_ICONV) pcon->from_utf16 = iconv_open("UTF-8", "UTF-16LE");
+    // Two bytes of UTF-16 give at most three of UTF-8; a surrogate pair gives four.
+    return convertPrefix(pcon->from_utf16, src, count, static_cast<size_t>(count / 2) * 3);
+}
+
+}  // namespace
+
+void put_byte(TDovConnection* pcon, unsigned char data) {
+    appendBytes(pcon, &data, 1);
+}
+
+void put_int(TDovConnection* pcon, unsigned int data) {
+    unsigned char bytes[4];
+    storeLittleEndian(bytes, data);
+    appendBytes(pcon, bytes, sizeof bytes);
+}
+
+void put_buf(TDovConnection* pcon, const char* data, unsigned int len) {
+    reserveOutput(pcon, static_cast<size_t>(len) + 4);
+    put_int(pcon, len);
+    appendBytes(pcon, data, len);
+}
+
+void put_str(TDovConnection* pcon, const char* data) {
+    put_buf(pcon, data, data ? static_cast<unsigned int>(strlen(data)) : 0);
+}
+
+unsigned int put_hdr(TDovConnection* pcon, unsigned long msg, unsigned long datalen) {
+    pcon->seqnum = static_cast<int>(static_cast<unsigned int>(pcon->seqnum) + 1);
+    const auto seq = static_cast<unsigned int>(pcon->seqnum);
+    unsigned char header[ZOLM_HEADER_SIZE] = {};
+    storeLittleEndian(header + 0, ZOLM_HEADER_MAGIC);
+    storeLittleEndian(header + 4, ZOLM_PROTO_VERSION);
+    storeLittleEndian(header + 8, seq);
+    storeLittleEndian(header + 12, static_cast<unsigned int>(msg));
+    storeLittleEndian(header + 16, static_cast<unsigned int>(datalen));
+    appendBytes(pcon, header, sizeof header);
+    return seq;
+}
+
+int pack_int(unsigned char* buf, unsigned int data) {
+    storeLittleEndian(buf, data);
+    return 4;
+}
+
+int pack_buf(unsigned char* buf, const char* data, unsigned int len) {
+    pack_int(buf, len);
+    if (len > 0) memcpy(buf + 4, data, len);
+    return static_cast<int>(4 + len);
+}
+
+unsigned int parse_int(const unsigned char* buf) {
+    return static_cast<unsigned int>(buf[0]) | static_cast<unsigned int>(buf[1]) << 8 |
+           static_cast<unsigned int>(buf[2]) << 16 | static_cast<unsigned int>(buf[3]) << 24;
+}
+
+char* parse_str(const unsigned char* buf, int len) {
+    const size_t size = len > 0 ? static_cast<size_t>(len) : 0;
+    char* copy = checkedAlloc(size + 1);
+    if (size > 0) memcpy(copy, buf, size);
+    copy[size] = '\0';
+    return copy;
+}
+
+unsigned int get_int(TDovConnection* pcon, int* pos, int end, int* err) {
+    if (*err) return 0;
+    if (!fits(*pos, end, 4)) {
+        *err = 1;
+        debug("cant parse int\n");
+        return 0;
+    }
+    const unsigned int value = parse_int(pcon->ibuf + *pos);
+    *pos += 4;
+    return value;
+}
+
+char* get_str(TDovConnection* pcon, int* pos, int end, int* err) {
+    uint32_t count = 0;
+    if (*err) return nullptr;
+    if (!readCount(pcon, pos, end, &count)) {
+        *err = 1;
+        debug("cant parse str\n");
+        return nullptr;
+    }
+    char* copy = parse_str(pcon->ibuf + *pos, static_cast<int>(count));
+    *pos += static_cast<int>(count);
+    return copy;
+}
+
+char* get_utf(TDovConnection* pcon, int* pos, int end, int* err) {
+    return readUtf16(pcon, pos, end, err, nullptr, nullptr);
+}
+
+char* get_utf_2(TDovConnection* pcon, int* pos, int end, int* err, char** txt_buf, int* txt_len) {
+    return readUtf16(pcon, pos, end, err, txt_buf, txt_len);
+}
+
+char* get_cp1251(TDovConnection* pcon, int* pos, int end, int* err, char** txt_buf, int* txt_len) {
+    *txt_buf = nullptr;
+    *txt_len = 0;
+    uint32_t count = 0;
+    if (*err) return nullptr;
+    if (!readCount(pcon, pos, end, &count)) {
+        *err = 1;
+        debug("cant parse cp1251 str\n");
+        return nullptr;
+    }
+    const unsigned char* src = pcon->ibuf + *pos;
+    *txt_buf = reinterpret_cast<char*>(pcon->ibuf + *pos);
+    *txt_len = static_cast<int>(count);
+    *pos += static_cast<int>(count);
+    iconv_t cd = iconv_open("UTF-8", "CP1251");
+    // One CP1251 byte gives at most three bytes of UTF-8.
+    char* text = convertPrefix(cd, src, count, static_cast<size_t>(count) * 3);
+    if (cd != DOV_INVALID_ICONV) iconv_close(cd);
+    return text;
+}
+
+char* to_utf16(const char* txt, int* len) {
+    if (txt == nullptr || *txt == '\0') txt = " ";
+    const size_t inLen = strlen(txt);
+    // Every UTF-8 byte gives at most two bytes of UTF-16.
+    const size_t capacity = inLen * 2;
+    char* out = checkedAlloc(capacity + 1);
+    char* outPos = out;
+    iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+    if (cd != DOV_INVALID_ICONV) {
+        char* in = const_cast<char*>(txt);
+        size_t inLeft = inLen;
+        size_t outLeft = capacity;
+        iconv(cd, &in, &inLeft, &outPos, &outLeft);
+        iconv_close(cd);
+    }
+    *len = static_cast<int>(outPos - out);
+    return out;
+}

@@ -1,0 +1,226 @@
+// Session establishment: dovConnect (tunnel, hello, login), its two handshake
+// callbacks and dovDisconnect.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "diag.h"
+#include "engine.h"
+#include "event_queue.h"
+#include "functions.h"
+#include "improto.h"
+#include "request_queue.h"
+
+namespace {
+
+int hello_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
+int login_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
+
+// Stores the verdict of the handshake phase run by `phase` and wakes dovConnect.
+// False when that phase is over (a late event): the event stays for whoever
+// handles the connection now.
+bool store_verdict(TDovConnection* pcon, dov_callback_t phase, int verdict) {
+    std::lock_guard<std::mutex> lock(pcon->mutex);
+    if (pcon->callback != phase) return false;
+    pcon->verdict = verdict;
+    pcon->cond.notify_all();
+    return true;
+}
+
+int hello_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void*) {
+    if (code < 0) {
+        debug("hello error\n");
+        return store_verdict(pcon, hello_callback, code) ? 0 : 1;
+    }
+    if (pkt->msg != ZOLM_CS_HELLO_ACK) {
+        debug("skip event msg=%x\n", pkt->msg);
+        return 1;
+    }
+    std::lock_guard<std::mutex> lock(pcon->mutex);
+    if (pcon->callback != hello_callback) return 1;
+    const uint32_t period = pkt->u.connection_params.ping_period;
+    pcon->ping_timeout = period != 0 ? static_cast<time_t>(period) : DOV_DEFAULT_PING_PERIOD;
+    debug("get hello ack: ping-timeout=%lld\n", static_cast<long long>(pcon->ping_timeout));
+    pcon->verdict = 0;
+    pcon->cond.notify_all();
+    return 0;
+}
+
+int login_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void*) {
+    if (code < 0) {
+        debug("login error\n");
+        return store_verdict(pcon, login_callback, code) ? 0 : 1;
+    }
+    if (pkt->msg != ZOLM_CS_LOGIN_ACK && pkt->msg != ZOLM_CS_LOGIN_REJ) {
+        debug("skip event msg=%x\n", pkt->msg);
+        return 1;
+    }
+    std::lock_guard<std::mutex> lock(pcon->mutex);
+    if (pcon->callback != login_callback) return 1;
+    if (pkt->msg == ZOLM_CS_LOGIN_ACK) {
+        pcon->next_ping = time(nullptr) + pcon->ping_timeout;
+        debug("get login ack: next_ping=%lld\n", static_cast<long long>(pcon->next_ping));
+        pcon->verdict = 0;
+    } else {
+        debug("get login rej\n");
+        const char* reason = pkt->u.login_rej.reason;
+        snprintf(pcon->errstr, sizeof pcon->errstr, "%s", reason != nullptr ? reason : "");
+        pcon->verdict = DOV_LOGIN_REJECT;
+    }
+    pcon->cond.notify_all();
+    return 0;
+}
+
+// Sends what `write` queues with `phase` installed and waits for its verdict.
+template <typename Write>
+int run_phase(TDovConnection* pcon, std::unique_lock<std::mutex>& lock, dov_callback_t phase,
+              int timeout, const char* timeout_text, Write write) {
+    pcon->callback = phase;
+    pcon->callback_data = nullptr;
+    pcon->verdict = DOV_VERDICT_PENDING;
+    write();
+    wakeup_connection();
+    if (wait_event(pcon, lock, timeout) == ETIMEDOUT) {
+        snprintf(pcon->errstr, sizeof pcon->errstr, "%s", timeout_text);
+        return DOV_CANNOT_CONNECT;
+    }
+    return pcon->verdict;
+}
+
+void put_login(TDovConnection* pcon, const char* user, const char* password, unsigned int status,
+               const char* spec_status_uri, const Utf16Text& title, unsigned int com_support,
+               const char* user_agent, const char* lang, const char* desc) {
+    const unsigned long dlen = 40 + strlen(user) + strlen(password) + strlen(spec_status_uri) +
+                               static_cast<unsigned long>(title.len) + strlen(user_agent) +
+                               strlen(lang) + strlen(desc);
+    put_hdr(pcon, ZOLM_CS_LOGIN, dlen);
+    put_str(pcon, user);
+    put_str(pcon, password);
+    put_int(pcon, status);
+    put_str(pcon, spec_status_uri);
+    put_buf(pcon, title.data, static_cast<unsigned int>(title.len));
+    put_buf(pcon, "", 0);
+    put_int(pcon, com_support);
+    put_str(pcon, user_agent);
+    put_str(pcon, lang);
+    put_str(pcon, desc);
+}
+
+int open_tunnel(TDovConnection* pcon) {
+    if (pcon->proxy == nullptr) {
+        pcon->proxy = proxy_init(pcon->proxy_type, pcon->proxy_url);
+        if (pcon->proxy == nullptr) {
+            debug("unable to init proxy\n");
+            return DOV_CANNOT_CONNECT;
+        }
+    }
+    if (proxy_connect(pcon->proxy, pcon->host, pcon->port) != PROXY_OK) {
+        debug("unable to connect to proxy\n");
+        return DOV_CANNOT_CONNECT;
+    }
+    const int fd = pcon->proxy->remotefd;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return DOV_OK;
+}
+
+}  // namespace
+
+int wait_event(TDovConnection* pcon, std::unique_lock<std::mutex>& lock, int timeout) {
+    debug("start waiting event for %d seconds\n", timeout);
+    const auto pending = [pcon] { return pcon->verdict != DOV_VERDICT_PENDING; };
+    int result = 0;
+    if (timeout <= 0) {
+        pcon->cond.wait(lock, pending);
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+        if (!pcon->cond.wait_until(lock, deadline, pending)) result = ETIMEDOUT;
+    }
+    debug("stop waiting event. result: %d\n", result);
+    return result;
+}
+
+int dovConnect(TDovConnection* pcon, const char* user, const char* password, unsigned int status,
+               const char* spec_status_uri, const char* status_title, const char*,
+               unsigned int com_support, const char* user_agent, const char* lang, const char* desc,
+               int timeout) {
+    {
+        std::lock_guard<std::mutex> table(connection_mutex);
+        if (!connection_valid_nolock(pcon)) return DOV_INVALID_CONNECTION;
+        if (pcon->connected) return DOV_ALREADY_CONNECTED;
+    }
+    if (user == nullptr || password == nullptr || spec_status_uri == nullptr ||
+        user_agent == nullptr || lang == nullptr || desc == nullptr) {
+        return DOV_WRONG_PARAMETER;
+    }
+    if (const int rc = open_tunnel(pcon)) return rc;
+    {
+        std::lock_guard<std::mutex> table(connection_mutex);
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        pcon->connected = 1;
+        pcon->ipos = 0;
+        pcon->opos = 0;
+    }
+    std::unique_lock<std::mutex> lock(pcon->mutex);
+    const dov_callback_t app_callback = pcon->callback;
+    void* const app_data = pcon->callback_data;
+    int verdict = run_phase(pcon, lock, hello_callback, timeout, "server do not respond",
+                            [pcon] { put_hdr(pcon, ZOLM_CS_HELLO, 0); });
+    if (verdict == 0) {
+        const Utf16Text title(status_title);
+        verdict = run_phase(pcon, lock, login_callback, timeout, "login timeout", [&] {
+            put_login(pcon, user, password, status, spec_status_uri, title, com_support, user_agent,
+                      lang, desc);
+        });
+    }
+    pcon->callback = app_callback;
+    pcon->callback_data = app_data;
+    lock.unlock();
+    if (verdict != 0) {
+        {
+            std::lock_guard<std::mutex> table(connection_mutex);
+            std::lock_guard<std::mutex> guard(pcon->mutex);
+            close_connection(pcon);
+            pcon->connected = 0;
+        }
+        debug("not connected\n");
+        drop_connection_events(pcon);
+    } else {
+        debug("reenable pending events\n");
+        reenable_connection_events(pcon);
+    }
+    return verdict;
+}
+
+int dovDisconnect(TDovConnection* pcon) {
+    debug("dovDisconnect:\n");
+    if (pcon == nullptr) {
+        debug("  return DOV_INVALID_CONNECTION [1]\n");
+        return DOV_INVALID_CONNECTION;
+    }
+    {
+        std::lock_guard<std::mutex> table(connection_mutex);
+        if (!connection_valid_nolock(pcon)) {
+            debug("  return DOV_INVALID_CONNECTION [2]\n");
+            return DOV_INVALID_CONNECTION;
+        }
+        debug("  num = %u\n", pcon->connectNo);
+        debug("  is connected?\n");
+        if (!pcon->connected) {
+            debug("  return DOV_NOT_CONNECTED\n");
+            return DOV_NOT_CONNECTED;
+        }
+        pcon->connected = 0;
+        debug("  pcon->connected = 0\n");
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        debug("  close proxy\n");
+        close_connection(pcon);
+    }
+    debug("  drop_connection_events\n");
+    drop_connection_events(pcon);
+    debug("  return DOV_OK\n");
+    return DOV_OK;
+}

@@ -1,0 +1,14 @@
+// The connection tests every request starts with.
+#include <cstring>
+
+#include "dov_codes.h"
+#include "engine.h"
+#include "request_queue.h"
+
+int request_check(TDovConnection* pcon) {
+    std::lock_guard<std::mutex> lock(connection_mutex);
+    if (!connection_valid_nolock(pcon)) return DOV_INVALID_CONNECTION;
+    return pcon->connected ? DOV_OK : DOV_NOT_CONNECTED;
+}
+
+unsigned long plain_len(const char* text) { return text != nullptr ? strlen(text) : 0; }

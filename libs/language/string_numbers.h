@@ -1,0 +1,148 @@
+// Numbers of the interface texts in the language files. Every number the
+// application looks up is listed here once; the resource test checks that
+// each shipped language file has a text for all of them.
+//
+// Texts used as formats take their arguments in order at each "%@".
+#pragma once
+
+#include <cstdint>
+
+// X(name, number)
+#define KIV_LANGUAGE_STRINGS(X)       \
+    X(kButtonOk, 1)                   \
+    X(kButtonCancel, 2)               \
+    X(kButtonSave, 3)                 \
+    X(kButtonClose, 4)                \
+    X(kButtonAdd, 5)                  \
+    X(kButtonYes, 6)                  \
+    X(kButtonNo, 7)                   \
+    X(kButtonHelp, 8)                 \
+    X(kButtonDelete, 17)              \
+    X(kListConnecting, 316)           \
+    X(kListLoading, 317)              \
+    X(kStatusOffline, 350)            \
+    X(kStatusOnline, 351)             \
+    X(kStatusAway, 352)               \
+    X(kStatusInvisible, 353)          \
+    X(kStatusDoNotDisturb, 354)       \
+    X(kStatusFreeForChat, 355)        \
+    X(kStatusConnecting, 356)         \
+    X(kStatusNotAuthorized, 357)      \
+    X(kStatusTemporary, 358)          \
+    X(kStatusUserDefined, 359)        \
+    X(kSexMale, 371)                  \
+    X(kSexFemale, 372)                \
+    X(kMonthJanuary, 375)             \
+    X(kMonthFebruary, 376)            \
+    X(kMonthMarch, 377)               \
+    X(kMonthApril, 378)               \
+    X(kMonthMay, 379)                 \
+    X(kMonthJune, 380)                \
+    X(kMonthJuly, 381)                \
+    X(kMonthAugust, 382)              \
+    X(kMonthSeptember, 383)           \
+    X(kMonthOctober, 384)             \
+    X(kMonthNovember, 385)            \
+    X(kMonthDecember, 386)            \
+    X(kZodiacAries, 388)              \
+    X(kZodiacTaurus, 389)             \
+    X(kZodiacGemini, 390)             \
+    X(kZodiacCancer, 391)             \
+    X(kZodiacLeo, 392)                \
+    X(kZodiacVirgo, 393)              \
+    X(kZodiacLibra, 394)              \
+    X(kZodiacScorpio, 395)            \
+    X(kZodiacSagittarius, 396)        \
+    X(kZodiacCapricorn, 397)          \
+    X(kZodiacAquarius, 398)           \
+    X(kZodiacPisces, 399)             \
+    X(kClientWindows, 400)            \
+    X(kClientOwn, 401)                \
+    X(kClientMobile, 402)             \
+    X(kClientWeb, 403)                \
+    X(kClientWebMail, 404)            \
+    X(kClientUnknown, 417)            \
+    X(kClientVersionFormat, 418)      \
+    X(kClientBuildFormat, 419)        \
+    X(kGroupPhoneContacts, 420)       \
+    X(kGroupNotAuthorized, 421)       \
+    X(kGroupTemporary, 422)           \
+    X(kRequestWindowTitle, 470)       \
+    X(kRequestWindowText, 471)        \
+    X(kRenameContactTitle, 480)       \
+    X(kRemoveContactTitle, 490)       \
+    X(kRemoveContactFormat, 491)      \
+    X(kRemoveContactHistory, 492)     \
+    X(kAuthDefaultMessage, 500)       \
+    X(kAuthAskTitle, 501)             \
+    X(kAuthAnswerTitle, 502)          \
+    X(kAuthFriendship, 510)           \
+    X(kAuthHelpLink, 511)             \
+    X(kPhoneContactNewTitle, 580)     \
+    X(kPhoneContactEditTitle, 581)    \
+    X(kVisibilityTitle, 610)          \
+    X(kVisibilityIgnoreTab, 611)      \
+    X(kVisibilityInvisibleTab, 612)   \
+    X(kVisibilityVisibleTab, 613)     \
+    X(kVisibilityNickColumn, 614)     \
+    X(kVisibilityMailColumn, 615)     \
+    X(kVisibilityDragLabel, 616)      \
+    X(kVisibilityIgnoreText, 617)     \
+    X(kVisibilityInvisibleText, 618)  \
+    X(kVisibilityVisibleText, 619)    \
+    X(kVisibilityHelpLink, 620)       \
+    X(kGroupWindowTitle, 810)         \
+    X(kGroupWindowText, 811)          \
+    X(kAlertTitle, 1000)              \
+    X(kAddFailedTitle, 1001)          \
+    X(kRemoveFailedTitle, 1002)       \
+    X(kRenameFailedTitle, 1003)       \
+    X(kMoveFailedTitle, 1004)         \
+    X(kPhonesFailedTitle, 1005)       \
+    X(kVisibilityFailedTitle, 1006)   \
+    X(kIgnoreConfirmStart, 1007)      \
+    X(kIgnoreConfirmEnd, 1008)        \
+    X(kReplyError, 1009)              \
+    X(kReplyInternalError, 1010)      \
+    X(kReplyAlreadyExists, 1011)      \
+    X(kLogoutSignedInElsewhere, 1013) \
+    X(kLogoutByServer, 1014)          \
+    X(kLoginRejected, 1015)           \
+    X(kClosedByServer, 1016)          \
+    X(kCannotConnect, 1017)           \
+    X(kNothingFound, 1019)            \
+    X(kEnterNick, 1021)               \
+    X(kEnterPhone, 1022)              \
+    X(kEnterLoginAndPassword, 1027)   \
+    X(kGroupNotEmpty, 1030)           \
+    X(kGroupLimit, 1031)              \
+    X(kInvalidConnection, 1034)       \
+    X(kAlreadyConnected, 1035)        \
+    X(kNotConnected, 1036)            \
+    X(kUnknownHost, 1037)             \
+    X(kNickTakenFormat, 1041)         \
+    X(kPhoneTakenFormat, 1042)        \
+    X(kNoticeMessageFormat, 2010)     \
+    X(kNoticeWakeup, 2011)            \
+    X(kNoticeStatusFormat, 2012)      \
+    X(kNoticeAuthRequest, 2013)
+
+namespace lng {
+
+#define KIV_LANGUAGE_ENUMERATOR(name, number) name = number,
+enum StringNumber : uint16_t { KIV_LANGUAGE_STRINGS(KIV_LANGUAGE_ENUMERATOR) };
+#undef KIV_LANGUAGE_ENUMERATOR
+
+// Month 1..12 and zodiac sign 1..12 follow their first entry.
+constexpr uint16_t monthName(int month) {
+    return static_cast<uint16_t>(kMonthJanuary - 1 + month);
+}
+constexpr uint16_t zodiacName(int sign) {
+    return static_cast<uint16_t>(kZodiacAries - 1 + sign);
+}
+
+#define KIV_LANGUAGE_NUMBER(name, number) number,
+inline constexpr uint16_t kUsedStringNumbers[] = {KIV_LANGUAGE_STRINGS(KIV_LANGUAGE_NUMBER)};
+#undef KIV_LANGUAGE_NUMBER
+
+}  // namespace lng

@@ -1,0 +1,119 @@
+// Reading a settings file into a tree, byte by byte.
+#include <cstdio>
+#include <cstdlib>
+
+#include "imsettings.h"
+
+namespace {
+
+constexpr size_t kBufferStep = 512;
+
+// A text buffer that grows by kBufferStep bytes and stays terminated.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    ~TextBuffer() { free(data_); }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    bool push(int c) {
+        if (length_ + 1 >= capacity_) {
+            char* grown = static_cast<char*>(realloc(data_, capacity_ + kBufferStep));
+            if (grown == nullptr) return false;
+            data_ = grown;
+            capacity_ += kBufferStep;
+        }
+        data_[length_++] = static_cast<char>(c);
+        data_[length_] = '\0';
+        return true;
+    }
+    bool empty() const { return length_ == 0; }
+    const char* text() const { return data_ != nullptr ? data_ : ""; }
+    void clear() {
+        length_ = 0;
+        if (data_ != nullptr) data_[0] = '\0';
+    }
+
+private:
+    char* data_ = nullptr;
+    size_t length_ = 0;
+    size_t capacity_ = 0;
+};
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int unescape(int c) {
+    switch (c) {
+        case 'r': return '\r';
+        case 't': return '\t';
+        case 'n': return '\n';
+        default: return c;
+    }
+}
+
+// Reads a value up to the end of its line; false when memory runs out.
+bool readValue(FILE* file, TextBuffer* value) {
+    for (;;) {
+        int c = getc(file);
+        if (c == EOF || c == '\n') return true;
+        if (c == '\\') {
+            c = getc(file);
+            if (c == EOF) return true;
+            c = unescape(c);
+        }
+        if (!value->push(c)) return false;
+    }
+}
+
+void skipComment(FILE* file) {
+    int c;
+    do {
+        c = getc(file);
+    } while (c != EOF && c != '\n');
+}
+
+int parse(FILE* file, TSettings* st) {
+    TextBuffer key;
+    TextBuffer value;
+    for (;;) {
+        int c = getc(file);
+        if (c == EOF) {
+            if (ferror(file)) return -1;
+            if (!key.empty()) dovSettingsSet(st, key.text(), "");
+            return 0;
+        }
+        if (isSpace(c)) continue;
+        if (c == '#') {
+            // The key collected so far goes on with the next line.
+            skipComment(file);
+            continue;
+        }
+        if (c == '=') {
+            if (key.empty()) return -1;
+            if (!readValue(file, &value) || ferror(file)) return -1;
+            dovSettingsSet(st, key.text(), value.text());
+            key.clear();
+            value.clear();
+            continue;
+        }
+        if (c == '\\') {
+            c = getc(file);
+            if (c == EOF) return -1;
+            c = unescape(c);
+        }
+        if (!key.push(c)) return -1;
+    }
+}
+
+}  // namespace
+
+int dovSettingsRead(TSettings* st, const char* filename) {
+    if (st == nullptr || filename == nullptr) return -1;
+    FILE* file = fopen(filename, "rbe");
+    if (file == nullptr) return -1;
+    int result = parse(file, st);
+    fclose(file);
+    return result;
+}

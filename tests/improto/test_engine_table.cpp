@@ -1,0 +1,143 @@
+// The connection table: slots, growth, reuse, validity, and the engine's shutdown.
+#include <future>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace kivtest {
+namespace {
+
+class TableTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        for (TDovConnection* pcon : objects) EXPECT_EQ(dovFree(pcon), DOV_OK);
+        EXPECT_EQ(dovShutdown(), DOV_OK);
+    }
+    TDovConnection* make() {
+        TDovConnection* pcon = dovInit("127.0.0.1", 1, PROXY_TYPE_NONE, nullptr);
+        objects.push_back(pcon);
+        return pcon;
+    }
+    std::vector<TDovConnection*> objects;
+};
+
+TEST_F(TableTest, SeventeenthObjectGrowsTheTableAndFreedSlotsAreReused) {
+    for (uint32_t i = 0; i < 17; ++i) {
+        TDovConnection* pcon = make();
+        ASSERT_NE(pcon, nullptr);
+        EXPECT_EQ(pcon->connectNo, i);
+        EXPECT_EQ(dovDisconnect(pcon), DOV_NOT_CONNECTED);
+    }
+    {
+        std::lock_guard<std::mutex> lock(connection_mutex);
+        EXPECT_EQ(connection_size, 32u);
+        EXPECT_EQ(connection_count, 17u);
+    }
+    const uint32_t oldId = objects[3]->connectId;
+    ASSERT_EQ(dovFree(objects[3]), DOV_OK);
+    objects.erase(objects.begin() + 3);
+    TDovConnection* reused = make();
+    EXPECT_EQ(reused->connectNo, 3u);
+    EXPECT_GT(reused->connectId, oldId);
+}
+
+TEST_F(TableTest, ObjectsOutsideTheTableAreRefused) {
+    TDovConnection stray;
+    TDovConnection* pcon = make();
+    stray.connectNo = pcon->connectNo;
+    EXPECT_EQ(dovFree(nullptr), DOV_INVALID_CONNECTION);
+    EXPECT_EQ(dovFree(&stray), DOV_INVALID_CONNECTION);
+    EXPECT_EQ(dovDisconnect(&stray), DOV_INVALID_CONNECTION);
+    EXPECT_EQ(connectAsTester(&stray, 1), DOV_INVALID_CONNECTION);
+}
+
+TEST(DovError, TextsOfTheCodes) {
+    EXPECT_STREQ(dovError(DOV_OK), "ok");
+    EXPECT_STREQ(dovError(DOV_CANNOT_CONNECT), "can not connect");
+    EXPECT_STREQ(dovError(DOV_PACKET_NOT_PARSED),
+                 "cannot parse packet (protocol implementation error)");
+    EXPECT_STREQ(dovError(DOV_NO_ADDRESS), "no one address");
+    EXPECT_STREQ(dovError(DOV_WRONG_PARAMETER), "unknown error");
+    EXPECT_STREQ(dovError(1), "unknown error");
+}
+
+// Events of a freed object never reach the object that takes its slot.
+TEST(SlotReuse, StaleEventsAreDiscarded) {
+    ScriptedPeer blockerPeer, oldPeer, newPeer;
+    TDovConnection* blocker = dovInit("127.0.0.1", blockerPeer.port(), PROXY_TYPE_NONE, nullptr);
+    TDovConnection* old = dovInit("127.0.0.1", oldPeer.port(), PROXY_TYPE_NONE, nullptr);
+    EventRecorder blockerEvents, oldEvents, newEvents;
+    blockerEvents.attach(blocker);
+    oldEvents.attach(old);
+    ASSERT_EQ(signIn(blocker, blockerPeer), DOV_OK);
+    ASSERT_EQ(signIn(old, oldPeer), DOV_OK);
+
+    // Hold the event thread in the blocker's callback while old's events queue up.
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    blockerEvents.setRule([&](const RecordedEvent&) {
+        entered.set_value();
+        released.wait_for(std::chrono::seconds(5));
+        return 0;
+    });
+    ASSERT_TRUE(blockerPeer.send(framePacket(PLAIN_MSG, 1)));
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_TRUE(oldPeer.send(framePacket(PLAIN_MSG, 2) + framePacket(PLAIN_MSG, 3)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const uint32_t slot = old->connectNo;
+    ASSERT_EQ(dovFree(old), DOV_OK);
+    TDovConnection* reuser = dovInit("127.0.0.1", newPeer.port(), PROXY_TYPE_NONE, nullptr);
+    ASSERT_EQ(reuser->connectNo, slot);
+    newEvents.attach(reuser);
+    auto signingIn = std::async(std::launch::async, [&] { return signIn(reuser, newPeer); });
+    release.set_value();
+    ASSERT_EQ(signingIn.get(), DOV_OK);
+    ASSERT_TRUE(newPeer.send(framePacket(PLAIN_MSG, 4)));
+    ASSERT_TRUE(newEvents.waitFor(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::vector<RecordedEvent> got = newEvents.accepted();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].seq, 4u);
+    EXPECT_EQ(oldEvents.accepted().size(), 0u);
+
+    EXPECT_EQ(dovFree(blocker), DOV_OK);
+    EXPECT_EQ(dovFree(reuser), DOV_OK);
+    EXPECT_EQ(dovShutdown(), DOV_OK);
+}
+
+// Shutdown stops both threads; the table goes with the last object, and a new
+// object starts the engine again.
+TEST(Shutdown, StopsThreadsAndFreesTheTableWithTheLastObject) {
+    ScriptedPeer peer;
+    TDovConnection* pcon = dovInit("127.0.0.1", peer.port(), PROXY_TYPE_NONE, nullptr);
+    EventRecorder events;
+    events.attach(pcon);
+    ASSERT_EQ(signIn(pcon, peer), DOV_OK);
+    ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 1)));
+    ASSERT_TRUE(events.waitFor(1));
+
+    EXPECT_EQ(dovShutdown(), DOV_OK);
+    EXPECT_EQ(dovShutdown(), DOV_OK);
+    {
+        std::lock_guard<std::mutex> lock(connection_mutex);
+        EXPECT_NE(connections, nullptr);
+    }
+    EXPECT_EQ(dovFree(pcon), DOV_OK);
+    {
+        std::lock_guard<std::mutex> lock(connection_mutex);
+        EXPECT_EQ(connections, nullptr);
+    }
+
+    ScriptedPeer again;
+    pcon = dovInit("127.0.0.1", again.port(), PROXY_TYPE_NONE, nullptr);
+    events.attach(pcon);
+    ASSERT_EQ(signIn(pcon, again), DOV_OK);
+    ASSERT_TRUE(again.send(framePacket(PLAIN_MSG, 2)));
+    ASSERT_TRUE(events.waitFor(2));
+    EXPECT_EQ(dovFree(pcon), DOV_OK);
+    EXPECT_EQ(dovShutdown(), DOV_OK);
+}
+
+}  // namespace
+}  // namespace kivtest

@@ -1,0 +1,84 @@
+// A kill or a full disk during a settings write keeps the old file whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "atomic_file.h"
+#include "child_process.h"
+#include "forked_child.h"
+#include "settings_test_util.h"
+
+using namespace settingstest;
+
+namespace {
+
+class SettingsDurability : public testing::Test {
+protected:
+    SettingsDurability() : dir_("kiv-settings"), path_(dir_.path() + "/data.vtq") {}
+
+    void SetUp() override {
+        SettingsHandle st = filledTree("old");
+        ASSERT_EQ(dovSettingsWrite(st.get(), path_.c_str()), 0);
+        old_ = fileBytes(path_);
+    }
+
+    // A tree of a few hundred keys whose values all say `word`.
+    static SettingsHandle filledTree(const char* word) {
+        SettingsHandle st = newTree();
+        for (int i = 0; i < 300; ++i) {
+            std::string key = "section" + std::to_string(i % 7) + "/key" + std::to_string(i);
+            dovSettingsSet(st.get(), key.c_str(), (std::string(word) + std::string(40, '.')).c_str());
+        }
+        return st;
+    }
+
+    kivtest::TemporaryDirectory dir_;
+    std::string path_;
+    std::string old_;
+};
+
+AtomicFileStep killAt;
+
+void killAtChosenStep(AtomicFileStep step, size_t) {
+    if (step == killAt) raise(SIGKILL);
+}
+
+TEST_F(SettingsDurability, KillDuringAWriteLeavesTheOldOrTheNewFile) {
+    std::string expected = dir_.path() + "/expected.vtq";
+    SettingsHandle fresh = filledTree("new");
+    ASSERT_EQ(dovSettingsWrite(fresh.get(), expected.c_str()), 0);
+    std::string newBytes = fileBytes(expected);
+    const std::pair<AtomicFileStep, bool> steps[] = {
+        {AtomicFileStep::Wrote, false},
+        {AtomicFileStep::Synced, false},
+        {AtomicFileStep::Renamed, true},
+    };
+    for (const auto& [step, renamed] : steps) {
+        writeBytes(path_, old_);
+        kivtest::ChildOutcome outcome = kivtest::runInChild([&, step = step] {
+            killAt = step;
+            setAtomicFileTestHook(killAtChosenStep);
+            return dovSettingsWrite(fresh.get(), path_.c_str()) == 0 ? 0 : 1;
+        });
+        ASSERT_EQ(outcome.signal, SIGKILL);
+        EXPECT_EQ(fileBytes(path_), renamed ? newBytes : old_);
+    }
+}
+
+TEST_F(SettingsDurability, FullDiskFailsTheWriteAndKeepsTheFile) {
+    SettingsHandle fresh = filledTree("new");
+    kivtest::ChildOutcome outcome = kivtest::runInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlim_t limit = old_.size() / 2;
+        rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 99;
+        return dovSettingsWrite(fresh.get(), path_.c_str()) == -1 ? 0 : 1;
+    });
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(fileBytes(path_), old_);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// kiv-devserver: a local stand-in for the messaging service.
+//   kiv-devserver --world FILE [--port P] [--broker-port B] [--control-port C]
+//                 [--host ADDRESS] [--log off|events|packets]
+// Prints the ports it listens on as its first line, then serves until
+// SIGINT, SIGTERM or the control command "quit".
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "network.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void on_signal(int) { g_stop = 1; }
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "kiv-devserver: %s\n"
+                 "usage: kiv-devserver --world FILE [--port P] [--broker-port B] "
+                 "[--control-port C] [--host ADDRESS] [--log off|events|packets]\n",
+                 why);
+    return 2;
+}
+
+bool parse_port(const char* text, int& port) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 0 || value > 65535) return false;
+    port = int(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace devserver;
+    std::string world_path;
+    Endpoints endpoints;
+    LogLevel level = LogLevel::Events;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) return usage(("missing value after " + option).c_str());
+        const char* value = argv[++i];
+        bool ok = true;
+        if (option == "--world") world_path = value;
+        else if (option == "--host") endpoints.host = value;
+        else if (option == "--port") ok = parse_port(value, endpoints.port);
+        else if (option == "--broker-port") ok = parse_port(value, endpoints.broker_port);
+        else if (option == "--control-port") ok = parse_port(value, endpoints.control_port);
+        else if (option == "--log") ok = parse_log_level(value, level);
+        else return usage(("unknown option " + option).c_str());
+        if (!ok) return usage(("bad value for " + option).c_str());
+    }
+    if (world_path.empty()) return usage("--world is required");
+
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    try {
+        World world = load_world(world_path);
+        TrafficLog log(level);
+        Network network(log, endpoints);
+        network.open();
+        Service service(std::move(world), log, network);
+        const Endpoints& b = network.bound();
+        std::printf("listening server=%s:%d broker=%s:%d control=127.0.0.1:%d\n", b.host.c_str(),
+                    b.port, b.host.c_str(), b.broker_port, b.control_port);
+        std::fflush(stdout);
+        network.run(service, g_stop);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kiv-devserver: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

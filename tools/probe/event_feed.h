@@ -1,0 +1,49 @@
+// Turns the core's events into plain records on its event thread and hands
+// them to the probe's main thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "improto.h"
+
+namespace probe {
+
+struct ProbeEvent {
+    int code = 0;  // 0, or the core's negative error code
+    uint32_t msg = 0;
+    uint32_t seq = 0;
+    uint32_t status = 0;  // delivery status, for delivery reports
+    std::string kind;
+    nlohmann::json fields;
+    std::string text;
+};
+
+// What one packet says, as zero or more events (the contact list gives one
+// per group and contact after a summary). Message text is never included.
+std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt);
+
+class EventFeed {
+public:
+    // The core's callback; `data` is the feed.
+    static int callback(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
+
+    // The next event, or nullopt when none came before the deadline.
+    std::optional<ProbeEvent> next(std::chrono::steady_clock::time_point deadline);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<ProbeEvent> events_;
+};
+
+// Wire status word as a word for people.
+std::string status_name(uint32_t status, const char* uri);
+
+}  // namespace probe
