@@ -149,14 +149,15 @@ const char kInsert[] =
     "INSERT INTO messages(email, phone, text, rtf, background, flags, dir, time) "
     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 
-void sqliteAppend(Sqlite& db, const std::vector<Sample>& messages) {
+// Appends in transactions of `batch` messages (1: each message commits alone).
+void sqliteAppend(Sqlite& db, const std::vector<Sample>& messages, size_t batch) {
     sqlite3_stmt* insert = db.prepare(kInsert);
     for (size_t i = 0; i < messages.size(); ++i) {
-        if (i % kBatch == 0) db.exec("BEGIN");
+        if (batch > 1 && i % batch == 0) db.exec("BEGIN");
         Sqlite::bindSample(insert, messages[i]);
         if (sqlite3_step(insert) != SQLITE_DONE) db.fail("insert");
         sqlite3_reset(insert);
-        if (i % kBatch == kBatch - 1 || i + 1 == messages.size()) db.exec("COMMIT");
+        if (batch > 1 && (i % batch == batch - 1 || i + 1 == messages.size())) db.exec("COMMIT");
     }
     sqlite3_finalize(insert);
 }
@@ -240,9 +241,15 @@ int main(int argc, char** argv) {
         }
     });
     Sqlite db(dir + "/history.sqlite");
-    double sqliteAppendTime = seconds([&] { sqliteAppend(db, messages); });
+    double sqliteAppendTime = seconds([&] { sqliteAppend(db, messages, 1); });
     reportPair("history_append", count / historyAppend, "sqlite_append", count / sqliteAppendTime,
                "msg/s");
+    {
+        Sqlite batched(dir + "/batched.sqlite");
+        double batchedTime = seconds([&] { sqliteAppend(batched, messages, kBatch); });
+        reportPair("history_append", count / historyAppend, "sqlite_append_batched",
+                   count / batchedTime, "msg/s");
+    }
     dovCloseHistory(ph);
 
     // Opening, against one sequential read of the same file (both from the

@@ -96,7 +96,7 @@ BENCHMARK(BM_rtf_write);
 
 // Keeps the real time per iteration, in microseconds, of every run.
 class TimeKeeper : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;

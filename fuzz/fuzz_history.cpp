@@ -14,8 +14,7 @@ const uint8_t* fileData;
 size_t fileSize;
 
 bool in_file(const char* text) {
-    return text == nullptr ||
-           memmem(fileData, fileSize, text, strlen(text)) != nullptr;
+    return text == nullptr || memmem(fileData, fileSize, text, strlen(text)) != nullptr;
 }
 
 // Reads every record; each must come from the file. Returns the count.
@@ -51,8 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg.text = text;
     msg.time = 1;
     if (dovAddToHistory(ph, &msg) != before + 1) abort();
-    unsigned int first = 0;
-    if (dovDeleteFromHistory(ph, &first, 1) != before) abort();
+    // Ids are the ones stored in the file; every record with the first one goes.
+    TImMessage* msgs = nullptr;
+    const int now = dovReadAllFromHistory(ph, &msgs);
+    unsigned int firstId = now > 0 ? msgs[0].id : 0;
+    dovFreeHistoryMessages(msgs, now < 0 ? 0 : now);
+    if (now != before + 1) abort();
+    const int left = dovDeleteFromHistory(ph, &firstId, 1);
+    if (left < 0 || left > before) abort();
 
     TImHistory* other = dovOpenHistory(otherPath.c_str());
     if (other == nullptr) abort();

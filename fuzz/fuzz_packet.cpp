@@ -1,8 +1,8 @@
 // Framing plus decoding of every packet code: received bytes go through the
 // connection's input buffer in reads, as the I/O thread feeds them, and each
 // read is followed by the framing step (which decodes and queues events).
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -20,7 +20,8 @@ constexpr size_t INPUT_GROWTH_STEP = 512;
 void receive(TDovConnection* pcon, const unsigned char* bytes, size_t len) {
     const size_t needed = size_t(pcon->ipos) + fuzz::READ_CHUNK;
     if (needed > size_t(pcon->isize)) {
-        const size_t size = (needed + INPUT_GROWTH_STEP - 1) / INPUT_GROWTH_STEP * INPUT_GROWTH_STEP;
+        const size_t size =
+            (needed + INPUT_GROWTH_STEP - 1) / INPUT_GROWTH_STEP * INPUT_GROWTH_STEP;
         pcon->ibuf = static_cast<unsigned char*>(realloc(pcon->ibuf, size));
         if (pcon->ibuf == nullptr) abort();
         pcon->isize = int(size);

@@ -1,8 +1,8 @@
 // The RTF reader on peer RTF: any bytes end in a document, within the limits.
-#include <cstdint>
 #include <QByteArrayView>
 #include <QGuiApplication>
 #include <QTextDocument>
+#include <cstdint>
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-#include <cstdint>
 #include "fuzz_support.h"
+#include <cstdint>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,7 +23,8 @@ const std::string& scratch_dir() {
     // Never destroyed: the exit handler that removes the directory needs it.
     static const std::string* dir = [] {
         const char* base = getenv("TMPDIR");
-        auto* path = new std::string(std::string(base != nullptr ? base : "/tmp") + "/kiv-fuzz-XXXXXX");
+        auto* path =
+            new std::string(std::string(base != nullptr ? base : "/tmp") + "/kiv-fuzz-XXXXXX");
         if (mkdtemp(path->data()) == nullptr) abort();
         atexit(remove_scratch);
         return path;
@@ -31,7 +32,9 @@ const std::string& scratch_dir() {
     return *dir;
 }
 
-std::string scratch_path(const char* name) { return scratch_dir() + "/" + name; }
+std::string scratch_path(const char* name) {
+    return scratch_dir() + "/" + name;
+}
 
 bool write_file(const std::string& path, const uint8_t* data, size_t size) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

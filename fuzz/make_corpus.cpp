@@ -53,7 +53,9 @@ std::string u32(uint32_t v) {
     for (int i = 0; i < 4; ++i) out[size_t(i)] = char(v >> (8 * i));
     return out;
 }
-std::string lps(const std::string& s) { return u32(uint32_t(s.size())) + s; }
+std::string lps(const std::string& s) {
+    return u32(uint32_t(s.size())) + s;
+}
 
 std::string rich_item(const std::string& text, uint32_t background) {
     return ds::pack_rich_text({ds::rtf_document(text), background});
@@ -91,14 +93,18 @@ std::vector<std::pair<std::string, ds::Bytes>> server_packets() {
     OutMessage auth{10, wire::ZOLM_MSG_AUTHORIZE, "carol@example.org", auth_blob(), ""};
     OutMessage sms{11, wire::ZOLM_MSG_SMS | wire::ZOLM_MSG_NO_RECEIPT, "+70000000000",
                    utf8_to_utf16le("sms text"), ""};
-    OutStatus status{wire::ZOLM_STATUS_URI, "status_chat", "Free", "for chat", "alice@example.org",
-                     0x17, "client=\"kiv\" version=\"1.0\""};
+    OutStatus status{wire::ZOLM_STATUS_URI,
+                     "status_chat",
+                     "Free",
+                     "for chat",
+                     "alice@example.org",
+                     0x17,
+                     "client=\"kiv\" version=\"1.0\""};
     ContactListBody list;
     list.groups = {{0, "Friends"}, {0, "Work"}};
-    list.contacts = {{0, 0, "alice@example.org", "Alice", 0, wire::ZOLM_STATUS_ONLINE, "", "", "",
-                      "", 0x17, ""},
-                     {wire::CONTACT_FLAG_PHONE, 1, "phone", "Bob", 0, 0, "+70000000000", "", "",
-                      "", 0, ""}};
+    list.contacts = {
+        {0, 0, "alice@example.org", "Alice", 0, wire::ZOLM_STATUS_ONLINE, "", "", "", "", 0x17, ""},
+        {wire::CONTACT_FLAG_PHONE, 1, "phone", "Bob", 0, 0, "+70000000000", "", "", "", 0, ""}};
     ContactListBody extra = list;
     extra.group_extra = "s";
     extra.contact_extra = "uus";
@@ -140,7 +146,7 @@ std::vector<std::pair<std::string, ds::Bytes>> server_packets() {
 
 void packet_corpus() {
     const auto packets = server_packets();
-    std::string session(2, '\0');  // whole 4096-byte reads, packet list
+    std::string session(2, '\0');        // whole 4096-byte reads, packet list
     std::string raw = {'\x01', '\x01'};  // 16-byte reads, raw stream
     for (const auto& [name, wire] : packets) {
         const auto code = uint32_t(wire[12] | wire[13] << 8 | wire[14] << 16 | wire[15] << 24);
@@ -164,7 +170,9 @@ void small_corpora() {
     const std::string packed = ds::base64_decode(rich_item("{\\b bold}", 0x00102030));
     put("base64_decode", "clean", "\xff" + ds::base64_encode(packed));
     put("base64_decode", "crlf", "\x40" + crlf(ds::base64_encode(packed).insert(8, "\n")));
-    put("base64_decode", "padding", "\xff" "YQ==Yg=");
+    put("base64_decode", "padding",
+        "\xff"
+        "YQ==Yg=");
 
     put("rtf_unpack", "packed", packed);
     put("rtf_unpack", "packed_no_background",
@@ -182,7 +190,8 @@ void small_corpora() {
         "\x01HTTP/1.0 407 Proxy Authentication Required\r\n"
         "Proxy-Authenticate: Basic realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n");
     put("http_connect", "redirect",
-        std::string("\x00", 1) + "HTTP/1.1 302 Found\r\nLocation: http://proxy2.example.org:8080/\r\n\r\n");
+        std::string("\x00", 1) +
+            "HTTP/1.1 302 Found\r\nLocation: http://proxy2.example.org:8080/\r\n\r\n");
     put("http_connect", "forbidden",
         std::string("\x00", 1) + "HTTP/1.0 403 Access violation\r\nServer: nginx\r\n\r\n");
 
@@ -195,8 +204,9 @@ void small_corpora() {
     put("socks5", "user_password", std::string("\x01\x05\x02\x01\x00", 5) + ipv4Reply);
     put("socks5", "bound_name",
         std::string("\x02\x05\x00\x05\x00\x00\x03\x0bproxy.local\x9c\x40", 20));
-    put("socks5", "ipv6", std::string("\x00\x05\x00\x05\x00\x00\x04", 7) + std::string(16, '\1') +
-                              std::string("\x9c\x40", 2));
+    put("socks5", "ipv6",
+        std::string("\x00\x05\x00\x05\x00\x00\x04", 7) + std::string(16, '\1') +
+            std::string("\x9c\x40", 2));
     put("socks5", "refused", std::string("\x00\x05\x00\x05\x05\x00\x01", 7) + std::string(6, '\0'));
     put("socks5", "no_method", std::string("\x00\x05\xff", 3));
 
@@ -204,7 +214,8 @@ void small_corpora() {
     put("rtf_reader", "styled",
         "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1 Times;}}"
         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-        "\\f0\\fs24\\cf1\\cb2 \\b bold\\b0  \\i italic\\i0  \\ul under\\ulnone  \\strike s\\strike0 "
+        "\\f0\\fs24\\cf1\\cb2 \\b bold\\b0  \\i italic\\i0  \\ul under\\ulnone  \\strike "
+        "s\\strike0 "
         "{\\field{\\*\\fldinst{HYPERLINK \"http://example.org/\"}}{\\fldrslt link}}\\par "
         "\\uc1\\u1055?\\'cf{\\*\\unknown skipped}}");
 

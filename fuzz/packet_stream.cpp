@@ -22,8 +22,8 @@ std::vector<unsigned char> packets_to_wire(const uint8_t* data, size_t size) {
     size_t pos = 0;
     while (size - pos >= PACKET_RECORD_HEAD) {
         const uint32_t code = PACKET_CODE_BASE + data[pos];
-        const size_t len = std::min<size_t>(data[pos + 1] | (data[pos + 2] << 8),
-                                            size - pos - PACKET_RECORD_HEAD);
+        const size_t len =
+            std::min<size_t>(data[pos + 1] | (data[pos + 2] << 8), size - pos - PACKET_RECORD_HEAD);
         pos += PACKET_RECORD_HEAD;
         append_u32(wire, ZOLM_HEADER_MAGIC);
         append_u32(wire, ZOLM_PROTO_VERSION);

@@ -1,5 +1,6 @@
 #include "proxy_peer.h"
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,7 +42,9 @@ int run_against_reply(proxy_type_t type, const uint8_t* data, size_t size, relay
     if (proxy == nullptr) abort();
     if (credentials) proxy->auth_type = PROXY_AUTH_BASIC;
     proxy->remotefd = fds[0];
-    const int result = relay(proxy, (data[0] & 2) != 0);
+    in_addr addr{};
+    if ((data[0] & 2) == 0) addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int result = relay(proxy, addr);
     proxy_close(proxy);
     proxy_free(proxy);
     close(fds[1]);

@@ -30,7 +30,9 @@ void KivRtfDocumentBuilder::appendParagraph(const KivRtfCharState& state) {
     cursor_.insertBlock(QTextBlockFormat(), charFormat(state));
 }
 
-void KivRtfDocumentBuilder::finish() { flush(); }
+void KivRtfDocumentBuilder::finish() {
+    flush();
+}
 
 void KivRtfDocumentBuilder::flush() {
     if (pending_.isEmpty()) return;

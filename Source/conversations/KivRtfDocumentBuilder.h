@@ -41,9 +41,8 @@ struct KivRtfCharState {
 };
 
 class KivRtfDocumentBuilder {
-public:
-    KivRtfDocumentBuilder(QTextDocument* document, const KivRtfTables& tables,
-                          qsizetype maxLength);
+  public:
+    KivRtfDocumentBuilder(QTextDocument* document, const KivRtfTables& tables, qsizetype maxLength);
 
     void appendText(QStringView text, const KivRtfCharState& state);
     void appendParagraph(const KivRtfCharState& state);
@@ -53,7 +52,7 @@ public:
     // True once text had to be dropped because the document was full.
     bool full() const { return full_; }
 
-private:
+  private:
     void flush();
     bool reserve(qsizetype& length);
     QTextCharFormat charFormat(const KivRtfCharState& state) const;

@@ -45,23 +45,29 @@ struct OpenField {
 bool isStorable(char32_t c) {
     if (c < 0x20) return c == u'\t';
     if (c >= 0x7F && c < 0xA0) return false;
-    return c != 0x2029 && c != 0xFDD0 && c != 0xFDD1 && c != 0xFFFC && c != 0xFFFE &&
-           c != 0xFFFF && c <= 0x10FFFF;
+    return c != 0x2029 && c != 0xFDD0 && c != 0xFDD1 && c != 0xFFFC && c != 0xFFFE && c != 0xFFFF &&
+           c <= 0x10FFFF;
 }
 
-bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
-bool flagOn(const KivRtfToken& token) { return !token.hasParam || token.param != 0; }
+bool flagOn(const KivRtfToken& token) {
+    return !token.hasParam || token.param != 0;
+}
 
 class Interpreter {
-public:
+  public:
     Interpreter(QTextDocument* document, const KivRtfLimits& limits)
         : limits_(limits), builder_(document, tables_, limits.maxTextLength) {}
 
     KivRtfReadStatus run(std::string_view rtf);
 
-private:
+  private:
     void handle(const KivRtfToken& token);
     void openGroup();
     void closeGroup();
@@ -203,7 +209,12 @@ void Interpreter::controlWord(const KivRtfToken& token, bool ignorable) {
             group.destination = Destination::ColourTable;
             return;
         case W::Field:
-            fields_.push_back({stack_.size(), {}});
+            // One field per group: a repeated \field starts that field afresh.
+            if (!fields_.empty() && fields_.back().depth == stack_.size()) {
+                fields_.back().instruction.clear();
+            } else {
+                fields_.push_back({stack_.size(), {}});
+            }
             return;
         case W::FieldInstruction:
             if (fields_.empty()) return skipCurrentGroup();
@@ -275,7 +286,8 @@ void Interpreter::formatting(KivRtfWord word, const KivRtfToken& token) {
             chars = KivRtfCharState{.font = defaultFont_, .href = chars.href};
             return;
         case W::FontSize:
-            chars.halfPoints = token.hasParam ? std::clamp(token.param, 2, 3276) : kDefaultHalfPoints;
+            chars.halfPoints =
+                token.hasParam ? std::clamp(token.param, 2, 3276) : kDefaultHalfPoints;
             return;
         case W::Bold:
             chars.bold = flagOn(token);
@@ -387,8 +399,8 @@ void Interpreter::putChars(QStringView chars) {
             return;
         case Destination::FieldInstruction: {
             QString& instruction = fields_.back().instruction;
-            instruction.append(chars.first(
-                std::min(chars.size(), kMaxInstructionLength - instruction.size())));
+            instruction.append(
+                chars.first(std::min(chars.size(), kMaxInstructionLength - instruction.size())));
             return;
         }
         case Destination::Hidden:

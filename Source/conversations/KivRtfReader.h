@@ -25,7 +25,7 @@ enum class KivRtfReadStatus {
 };
 
 class KivRtfReader {
-public:
+  public:
     explicit KivRtfReader(KivRtfLimits limits = {}) : limits_(limits) {}
 
     // Replaces the contents of document with the rich text of rtf.
@@ -33,6 +33,6 @@ public:
 
     static QString statusText(KivRtfReadStatus status);
 
-private:
+  private:
     KivRtfLimits limits_;
 };

@@ -13,17 +13,17 @@ struct KivRtfToken {
     std::string_view word;  // ControlWord: the name; Text: the bytes
     bool hasParam = false;
     int param = 0;
-    char symbol = 0;          // ControlSymbol
-    unsigned char byte = 0;   // HexByte
+    char symbol = 0;         // ControlSymbol
+    unsigned char byte = 0;  // HexByte
 };
 
 class KivRtfTokenizer {
-public:
+  public:
     explicit KivRtfTokenizer(std::string_view input) : input_(input) {}
 
     KivRtfToken next();
 
-private:
+  private:
     KivRtfToken readControl();
     KivRtfToken readControlWord();
     void skipBinaryData(int count);

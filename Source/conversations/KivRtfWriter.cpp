@@ -15,7 +15,9 @@ namespace {
 
 constexpr double kFallbackPointSize = 12.0;
 
-void appendNumber(QByteArray& out, int value) { out.append(QByteArray::number(value)); }
+void appendNumber(QByteArray& out, int value) {
+    out.append(QByteArray::number(value));
+}
 
 void appendWord(QByteArray& out, const char* word, int value) {
     out.append(word);
@@ -65,18 +67,25 @@ void forEachTextRun(const QTextBlock& block, Visit visit) {
     }
 }
 
+// How one character format is written: the control words opening its run
+// group and the link it belongs to.
+struct RunStyle {
+    QByteArray opening;
+    QString href;
+};
+
 class Writer {
-public:
+  public:
     explicit Writer(const QTextDocument& document);
     QByteArray write();
 
-private:
-    void collectTables();
-    void noteColour(const QColor& colour);
-    int colourIndex(const QColor& colour) const;
+  private:
+    void collectStyles();
+    RunStyle makeStyle(const QTextCharFormat& format);
+    int fontIndex(const QString& family);
+    int colourIndex(const QColor& colour);
     void writeHeader();
     void writeBlock(const QTextBlock& block);
-    void writeRun(const QTextFragment& fragment);
     void openLink(const QString& href);
     void closeLink();
 
@@ -87,6 +96,7 @@ private:
     QHash<QString, int> fontIndex_;
     QList<QRgb> colours_;
     QHash<QRgb, int> colourIndex_;
+    QHash<int, RunStyle> styles_;  // by the document's character format index
     QString openHref_;
     QByteArray out_;
 };
@@ -94,11 +104,13 @@ private:
 Writer::Writer(const QTextDocument& document)
     : document_(document),
       defaultFamily_(document.defaultFont().family()),
-      defaultPointSize_(document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF()
-                                                                 : kFallbackPointSize) {}
+      defaultPointSize_(document.defaultFont().pointSizeF() > 0
+                            ? document.defaultFont().pointSizeF()
+                            : kFallbackPointSize) {}
 
 QByteArray Writer::write() {
-    collectTables();
+    fontIndex(defaultFamily_);  // font 0, the default
+    collectStyles();
     out_.reserve(256 + document_.characterCount() * 2);
     writeHeader();
     for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
@@ -109,33 +121,54 @@ QByteArray Writer::write() {
     return out_;
 }
 
-void Writer::collectTables() {
-    fonts_.append(defaultFamily_);
-    fontIndex_.insert(defaultFamily_, 0);
+// Builds the style of every character format in use, and with them the font
+// and colour tables that the header lists before any text.
+void Writer::collectStyles() {
     for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
         forEachTextRun(block, [this](const QTextFragment& fragment) {
-            const QTextCharFormat format = fragment.charFormat();
-            const QString family = formatFamily(format, defaultFamily_);
-            if (!fontIndex_.contains(family)) {
-                fontIndex_.insert(family, int(fonts_.size()));
-                fonts_.append(family);
-            }
-            noteColour(brushColour(format.foreground()));
-            noteColour(brushColour(format.background()));
+            const int index = fragment.charFormatIndex();
+            if (!styles_.contains(index)) styles_.insert(index, makeStyle(fragment.charFormat()));
         });
     }
 }
 
-void Writer::noteColour(const QColor& colour) {
-    if (!colour.isValid()) return;
-    const QRgb rgb = colour.rgb();
-    if (colourIndex_.contains(rgb)) return;
-    colours_.append(rgb);
-    colourIndex_.insert(rgb, int(colours_.size()));  // entry 0 is the empty "automatic" one
+RunStyle Writer::makeStyle(const QTextCharFormat& format) {
+    RunStyle style;
+    QByteArray& out = style.opening;
+    appendWord(out, "{\\f", fontIndex(formatFamily(format, defaultFamily_)));
+    const double points = format.fontPointSize() > 0 ? format.fontPointSize() : defaultPointSize_;
+    appendWord(out, "\\fs", std::max(2, qRound(points * 2)));
+    if (format.fontWeight() >= QFont::DemiBold) out.append("\\b");
+    if (format.fontItalic()) out.append("\\i");
+    if (format.fontUnderline()) out.append("\\ul");
+    if (format.fontStrikeOut()) out.append("\\strike");
+    if (const int fg = colourIndex(brushColour(format.foreground())); fg > 0) {
+        appendWord(out, "\\cf", fg);
+    }
+    if (const int bg = colourIndex(brushColour(format.background())); bg > 0) {
+        appendWord(out, "\\highlight", bg);
+        appendWord(out, "\\cb", bg);
+    }
+    out.append(' ');
+    if (format.isAnchor()) style.href = kivSafeLinkTarget(format.anchorHref());
+    return style;
 }
 
-int Writer::colourIndex(const QColor& colour) const {
-    return colour.isValid() ? colourIndex_.value(colour.rgb()) : 0;
+int Writer::fontIndex(const QString& family) {
+    const auto found = fontIndex_.constFind(family);
+    if (found != fontIndex_.cend()) return *found;
+    fonts_.append(family);
+    return fontIndex_.insert(family, int(fonts_.size()) - 1).value();
+}
+
+// The colour's entry in the table (adding it), or 0, the empty entry, for none.
+int Writer::colourIndex(const QColor& colour) {
+    if (!colour.isValid()) return 0;
+    const QRgb rgb = colour.rgb();
+    const auto found = colourIndex_.constFind(rgb);
+    if (found != colourIndex_.cend()) return *found;
+    colours_.append(rgb);
+    return colourIndex_.insert(rgb, int(colours_.size())).value();
 }
 
 void Writer::writeHeader() {
@@ -159,36 +192,16 @@ void Writer::writeHeader() {
 
 void Writer::writeBlock(const QTextBlock& block) {
     forEachTextRun(block, [this](const QTextFragment& fragment) {
-        const QTextCharFormat format = fragment.charFormat();
-        const QString href = format.isAnchor() ? kivSafeLinkTarget(format.anchorHref()) : QString();
-        if (href != openHref_) {
+        const RunStyle& style = styles_[fragment.charFormatIndex()];
+        if (style.href != openHref_) {
             closeLink();
-            openLink(href);
+            openLink(style.href);
         }
-        writeRun(fragment);
+        out_.append(style.opening);
+        appendText(out_, fragment.text());
+        out_.append('}');
     });
     closeLink();
-}
-
-void Writer::writeRun(const QTextFragment& fragment) {
-    const QTextCharFormat format = fragment.charFormat();
-    appendWord(out_, "{\\f", fontIndex_.value(formatFamily(format, defaultFamily_)));
-    const double points = format.fontPointSize() > 0 ? format.fontPointSize() : defaultPointSize_;
-    appendWord(out_, "\\fs", std::max(2, qRound(points * 2)));
-    if (format.fontWeight() >= QFont::DemiBold) out_.append("\\b");
-    if (format.fontItalic()) out_.append("\\i");
-    if (format.fontUnderline()) out_.append("\\ul");
-    if (format.fontStrikeOut()) out_.append("\\strike");
-    if (const int fg = colourIndex(brushColour(format.foreground())); fg > 0) {
-        appendWord(out_, "\\cf", fg);
-    }
-    if (const int bg = colourIndex(brushColour(format.background())); bg > 0) {
-        appendWord(out_, "\\highlight", bg);
-        appendWord(out_, "\\cb", bg);
-    }
-    out_.append(' ');
-    appendText(out_, fragment.text());
-    out_.append('}');
 }
 
 void Writer::openLink(const QString& href) {
@@ -206,7 +219,9 @@ void Writer::closeLink() {
 
 }  // namespace
 
-QByteArray KivRtfWriter::write(const QTextDocument& document) { return Writer(document).write(); }
+QByteArray KivRtfWriter::write(const QTextDocument& document) {
+    return Writer(document).write();
+}
 
 QByteArray KivRtfWriter::write(const QTextDocumentFragment& fragment) {
     QTextDocument document;

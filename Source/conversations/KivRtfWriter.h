@@ -15,7 +15,7 @@ class QTextDocument;
 class QTextDocumentFragment;
 
 class KivRtfWriter {
-public:
+  public:
     static QByteArray write(const QTextDocument& document);
     static QByteArray write(const QTextDocumentFragment& fragment);
 };

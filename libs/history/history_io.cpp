@@ -59,7 +59,10 @@ int dovAddToHistoryEx(TImHistory* ph, const TImMessage* msg, int lock) {
     if (msg->text == nullptr && msg->rtf == nullptr) return -1;
     uint64_t size = encodedRecordSize(msg);
     if (size == 0) return -1;
-    unsigned char* record = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
+    // Most messages fit the buffer on the stack.
+    unsigned char small[2048];
+    unsigned char* record =
+        size <= sizeof small ? small : static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
     if (record == nullptr) return -1;
     time_t when = msg->time != 0 ? msg->time : time(nullptr);
     encodeRecord(msg, 0, static_cast<int32_t>(when), record);
@@ -68,7 +71,7 @@ int dovAddToHistoryEx(TImHistory* ph, const TImMessage* msg, int lock) {
         HistoryLock guard(ph, lock);
         result = appendRecord(ph, record, size);
     }
-    free(record);
+    if (record != small) free(record);
     return result;
 }
 

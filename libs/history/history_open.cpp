@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kScanBlockSize = 1 << 20;
+constexpr size_t kScanBlockSize = 1 << 18;  // stays in the cache while it is checked
 constexpr int kMaxDamagedCopies = 1000;
 
 // Fills `offsets` with the records from the start of the file up to the first

@@ -16,7 +16,8 @@
 
 #include <ctime>
 
-enum TImDirection {
+// A fixed underlying type: whatever value a file holds is a valid TImDirection.
+enum TImDirection : int {
     idIn = 0,   // received from the contact
     idOut = 1,  // sent by the user
 };

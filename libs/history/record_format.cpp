@@ -47,10 +47,10 @@ unsigned char* putString(unsigned char* out, const char* s, size_t length) {
 uint64_t checkedRecordSize(const unsigned char* record, uint64_t available) {
     if (available < kRecordPrefixSize) return 0;
     int64_t length = readSigned(record);
-    data_t h = decodeHeader(record);
-    if (h.mail_len < 0 || h.text_len < 0 || h.rtf_len < 0 || h.phone_len < 0) return 0;
-    int64_t expected = int64_t{kHeaderSize} + h.mail_len + h.text_len + h.rtf_len + h.phone_len;
-    if (length != expected) return 0;
+    int64_t mail = readSigned(record + 4), text = readSigned(record + 8);
+    int64_t rtf = readSigned(record + 12), phone = readSigned(record + 16);
+    if ((mail | text | rtf | phone) < 0) return 0;
+    if (length != int64_t{kHeaderSize} + mail + text + rtf + phone) return 0;
     uint64_t size = kLengthWordSize + static_cast<uint64_t>(length);
     return size <= available ? size : 0;
 }

@@ -13,8 +13,8 @@ namespace {
 // Reads one UTF-16 LPS at *pos of the size-byte blob into *out as UTF-8.
 // Returns 0, or the result of the failed check: -3/-4 for the nickname,
 // -5/-6 for the text.
-int read_auth_text(TDovConnection* pcon, const unsigned char* data, int size, int* pos,
-                   char** out, bool isText) {
+int read_auth_text(TDovConnection* pcon, const unsigned char* data, int size, int* pos, char** out,
+                   bool isText) {
     if (size - *pos < 4) {
         debug(isText ? "too small auth text data\n" : "too small auth nick data\n");
         return isText ? -5 : -3;

@@ -28,11 +28,19 @@ int copyOut(const std::string& value, char* buf, int size) {
 }
 }  // namespace
 
-void dovSetConnectTimeout(int seconds) { connectTimeout = seconds > 0 ? seconds : 15; }
-int dovConnectTimeout() { return connectTimeout; }
+void dovSetConnectTimeout(int seconds) {
+    connectTimeout = seconds > 0 ? seconds : 15;
+}
+int dovConnectTimeout() {
+    return connectTimeout;
+}
 
-void dovSetProxyTimeout(int seconds) { proxyTimeout = seconds > 0 ? seconds : 30; }
-int dovProxyTimeout() { return proxyTimeout; }
+void dovSetProxyTimeout(int seconds) {
+    proxyTimeout = seconds > 0 ? seconds : 30;
+}
+int dovProxyTimeout() {
+    return proxyTimeout;
+}
 
 int dovSetSmsGateway(const char* address) {
     size_t len = address != nullptr ? strlen(address) : 0;
@@ -67,4 +75,6 @@ void dovSetBrokerPorts(int first, int second) {
     }
 }
 
-int dovBrokerPort(int index) { return brokerPorts[index == 0 ? 0 : 1]; }
+int dovBrokerPort(int index) {
+    return brokerPorts[index == 0 ? 0 : 1];
+}

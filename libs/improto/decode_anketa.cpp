@@ -11,7 +11,7 @@ namespace {
 
 // Columns whose values travel as UTF-16; all others are plain bytes.
 bool is_utf16_column(const char* name) {
-    static const char* const utf16Columns[] = {"Nickname", "FirstName",   "LastName",
+    static const char* const utf16Columns[] = {"Nickname", "FirstName",    "LastName",
                                                "Location", "status_title", "status_desc"};
     for (const char* column : utf16Columns)
         if (strcmp(name, column) == 0) return true;
@@ -51,8 +51,8 @@ void read_rows(TDovConnection* pcon, TDovAnketa* anketa, int* pos, int end, int*
         char** row = nullptr;
         // A row needs at least 4 bytes per column: refuse before allocating it.
         if (static_cast<uint32_t>(end - *pos) / 4 < columns ||
-            !grow_array(reinterpret_cast<void**>(&anketa->rows), sizeof(char**),
-                        anketa->rows_num, &capacity) ||
+            !grow_array(reinterpret_cast<void**>(&anketa->rows), sizeof(char**), anketa->rows_num,
+                        &capacity) ||
             (row = static_cast<char**>(calloc(columns, sizeof(char*)))) == nullptr) {
             *err = 1;
             break;

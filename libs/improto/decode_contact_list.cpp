@@ -29,8 +29,8 @@ void read_group(TDovConnection* pcon, TDovGroup* group, const char* g_mask, int*
     skip_mask(g_mask + GROUP_FIELD_COUNT, pcon, pos, end, err);
 }
 
-void read_contact(TDovConnection* pcon, TDovContact* contact, const char* c_mask, int* pos,
-                  int end, int* err) {
+void read_contact(TDovConnection* pcon, TDovContact* contact, const char* c_mask, int* pos, int end,
+                  int* err) {
     contact->flags = get_int(pcon, pos, end, err);
     contact->group = get_int(pcon, pos, end, err);
     contact->email = get_str(pcon, pos, end, err);
@@ -57,8 +57,8 @@ void read_groups(TDovConnection* pcon, TDovContactList* list, uint32_t count, in
     }
     uint32_t capacity = 0;
     while (*err == 0 && list->group_num < count) {
-        if (!grow_array(reinterpret_cast<void**>(&list->groups), sizeof(TDovGroup),
-                        list->group_num, &capacity)) {
+        if (!grow_array(reinterpret_cast<void**>(&list->groups), sizeof(TDovGroup), list->group_num,
+                        &capacity)) {
             *err = 1;
             return;
         }
@@ -69,7 +69,8 @@ void read_groups(TDovConnection* pcon, TDovContactList* list, uint32_t count, in
 void read_contacts(TDovConnection* pcon, TDovContactList* list, int* pos, int end, int* err) {
     const int count = count_mask(list->c_mask, pcon, *pos, end, err);
     if (*err || count == 0) return;
-    list->contacts = static_cast<TDovContact*>(calloc(static_cast<size_t>(count), sizeof(TDovContact)));
+    list->contacts =
+        static_cast<TDovContact*>(calloc(static_cast<size_t>(count), sizeof(TDovContact)));
     if (list->contacts == nullptr) {
         *err = 1;
         return;

@@ -35,7 +35,8 @@ int decode_message(TDovConnection* pcon, TDovPacket* pkt, int* pos, int end, int
     }
     debug("  err: %d\n", *err);
     // The server expects a receipt even for a message it sent damaged.
-    if (message.from != nullptr) send_message_ack(pcon, message.flags, message.msg_id, message.from);
+    if (message.from != nullptr)
+        send_message_ack(pcon, message.flags, message.msg_id, message.from);
     return result;
 }
 

@@ -33,7 +33,8 @@ void fill_from_mime(TDovConnection* pcon, TDovPacket* pkt, TDovOfflineMessage* m
     int len = 0;
     if (mime->body.txt != nullptr) {
         unsigned char* utf16 = decode_base64_text(mime->body.txt, &len);
-        if (utf16 != nullptr) offline.txt = utf16_to_utf8(pcon, reinterpret_cast<char*>(utf16), len);
+        if (utf16 != nullptr)
+            offline.txt = utf16_to_utf8(pcon, reinterpret_cast<char*>(utf16), len);
         free(utf16);
     }
     if (mime->body.rtf != nullptr) {

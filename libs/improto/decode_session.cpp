@@ -6,8 +6,7 @@
 #include "diag.h"
 #include "functions.h"
 
-void decode_connection_params(TDovConnection* pcon, TDovPacket* pkt, int* pos, int end,
-                              int* err) {
+void decode_connection_params(TDovConnection* pcon, TDovPacket* pkt, int* pos, int end, int* err) {
     pkt->u.connection_params.ping_period = get_int(pcon, pos, end, err);
 }
 

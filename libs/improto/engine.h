@@ -51,8 +51,9 @@ void event_run_reset();
 
 // Makes the I/O thread leave its wait at once.
 void wakeup_connection();
-// Closes and frees the tunnel; connected is not touched. Caller holds pcon->mutex
-// (or connection_mutex while the connection is being taken down).
+// Closes and frees the tunnel; connected is not touched. Caller holds pcon->mutex.
+// Callers outside the I/O thread then wake it: a poll() in progress keeps the
+// socket open (and its peer waiting) until it returns.
 void close_connection(TDovConnection* pcon);
 
 // Cuts complete packets out of pcon->ibuf, decodes them and queues their events

@@ -11,16 +11,22 @@ namespace {
 std::mutex event_mutex;
 std::condition_variable event_cond;
 dov_event_t event_queue = {&event_queue, &event_queue, 0, 0, 0, 0, {}};
-// Queued events marked pending: while 0, the head is the next event to offer
-// and no handled event needs a scan for declined ones.
-int pending_count = 0;
+// Values of dov_event_t::pending. A declined event keeps its place, so the
+// events a connection holds back (during the handshake, for instance) are
+// offered again in the order they arrived.
+constexpr int EVENT_READY = 0;
+constexpr int EVENT_DECLINED = 1;
+constexpr int EVENT_IN_DISPATCH = 2;
+// Queued events declined: while 0, the head is the next event to offer and no
+// handled event needs a scan for declined ones.
+int declined_count = 0;
 bool stopped = false;
 
 void unlink_nolock(dov_event_t* ev) {
     ev->prev->next = ev->next;
     ev->next->prev = ev->prev;
     ev->next = ev->prev = nullptr;
-    if (ev->pending) --pending_count;
+    if (ev->pending == EVENT_DECLINED) --declined_count;
 }
 
 void append_nolock(dov_event_t* first, dov_event_t* last) {
@@ -31,11 +37,11 @@ void append_nolock(dov_event_t* first, dov_event_t* last) {
 }
 
 void clear_pending_nolock(uint32_t connectId) {
-    for (dov_event_t* ev = event_queue.next; ev != &event_queue && pending_count > 0;
+    for (dov_event_t* ev = event_queue.next; ev != &event_queue && declined_count > 0;
          ev = ev->next) {
-        if (ev->connectId == connectId && ev->pending) {
-            ev->pending = 0;
-            --pending_count;
+        if (ev->connectId == connectId && ev->pending == EVENT_DECLINED) {
+            ev->pending = EVENT_READY;
+            --declined_count;
         }
     }
 }
@@ -99,7 +105,8 @@ void drop_connection_events(TDovConnection* pcon) {
         std::lock_guard<std::mutex> lock(event_mutex);
         for (dov_event_t* ev = event_queue.next; ev != &event_queue;) {
             dov_event_t* next = ev->next;
-            if (ev->connectId == pcon->connectId) {
+            // The event in dispatch belongs to the event thread, which drops it.
+            if (ev->connectId == pcon->connectId && ev->pending != EVENT_IN_DISPATCH) {
                 unlink_nolock(ev);
                 batch_add(&dropped, ev);
             }
@@ -123,27 +130,30 @@ dov_event_t* take_event() {
     for (;;) {
         if (stopped) return nullptr;
         dov_event_t* ev = event_queue.next;
-        if (pending_count > 0) {
-            while (ev != &event_queue && ev->pending) ev = ev->next;
+        if (declined_count > 0) {
+            while (ev != &event_queue && ev->pending != EVENT_READY) ev = ev->next;
         }
         if (ev != &event_queue) {
-            unlink_nolock(ev);
+            ev->pending = EVENT_IN_DISPATCH;
             return ev;
         }
         event_cond.wait(lock);
     }
 }
 
-void requeue_declined(dov_event_t* ev) {
+void decline_event(dov_event_t* ev) {
     std::lock_guard<std::mutex> lock(event_mutex);
-    ev->pending = 1;
-    ++pending_count;
-    append_nolock(ev, ev);
+    ev->pending = EVENT_DECLINED;
+    ++declined_count;
 }
 
-void connection_event_handled(uint32_t connectId) {
-    std::lock_guard<std::mutex> lock(event_mutex);
-    clear_pending_nolock(connectId);
+void finish_event(dov_event_t* ev, bool handled) {
+    {
+        std::lock_guard<std::mutex> lock(event_mutex);
+        unlink_nolock(ev);
+        if (handled) clear_pending_nolock(ev->connectId);
+    }
+    free_event(ev);
 }
 
 void event_queue_stop() {

@@ -14,7 +14,7 @@ struct dov_event_t {
     uint32_t connectId;
     uint32_t connectNo;
     int code;
-    int pending;
+    int pending;  // 0 ready, 1 declined, 2 being dispatched
     TDovPacket pkt;
 };
 
@@ -42,12 +42,15 @@ void drop_connection_events(TDovConnection* pcon);
 void reenable_connection_events(const TDovConnection* pcon);
 
 // Event thread side. take_event blocks until an event that is not pending
-// arrives (NULL once the queue is stopped).
+// arrives (NULL once the queue is stopped); the event stays in its place,
+// marked as in dispatch, until it is declined or finished.
 dov_event_t* take_event();
-// A declined event goes back to the tail, marked pending.
-void requeue_declined(dov_event_t* ev);
-// After an event of connectId was handled: its declined events are offered again.
-void connection_event_handled(uint32_t connectId);
+// A declined event waits in its place until another event of its connection
+// is handled (or the handshake re-enables it).
+void decline_event(dov_event_t* ev);
+// Removes and frees the event; a handled one re-enables its connection's
+// declined events, a stale one (its connection is gone) does not.
+void finish_event(dov_event_t* ev, bool handled);
 
 // Makes take_event return NULL; event_queue_restart undoes that after freeing
 // whatever is still queued.

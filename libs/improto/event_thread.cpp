@@ -30,8 +30,9 @@ long whole_seconds(steady::duration d) {
 }
 
 // Counts the time spent in callbacks and sleeps once it passes half the
-// thread's running time. Durations are measured exactly: counting whole seconds
-// would charge a full second to any call that crosses a second boundary.
+// thread's running time (judged once a second has passed). Durations are
+// measured exactly: counting whole seconds would charge a full second to any
+// call that crosses a second boundary.
 void throttle(steady::time_point began, steady::time_point ended) {
     if (first) {
         start_tp = began;
@@ -41,7 +42,7 @@ void throttle(steady::time_point began, steady::time_point ended) {
     busy_tp += ended - began;
     const steady::duration total = ended - start_tp;
     debug("Busy\t%lu Total %lu\n", whole_seconds(busy_tp), whole_seconds(total));
-    if (total.count() > 0 &&
+    if (total >= std::chrono::seconds(1) &&
         static_cast<float>(busy_tp.count()) / static_cast<float>(total.count()) > 0.5f) {
         debug("Slepping...\n");
         sleep(1);
@@ -76,11 +77,13 @@ int dispatch(dov_event_t* ev, bool* stale) {
     const steady::time_point ended = steady::now();
     running.unlock();
     dispatching = nullptr;
+    throttle(began, ended);
     if (free_after_dispatch) {
         free_after_dispatch = false;
         destroy_connection(pcon);
+        *stale = true;
+        return 0;
     }
-    throttle(began, ended);
     return result;
 }
 
@@ -103,14 +106,11 @@ void event_run() {
         dov_event_t* ev = take_event();
         if (ev == nullptr) break;
         bool stale = false;
-        const int result = dispatch(ev, &stale);
-        if (result != 0) {
-            requeue_declined(ev);
-            continue;
+        if (dispatch(ev, &stale) != 0) {
+            decline_event(ev);
+        } else {
+            finish_event(ev, !stale);
         }
-        const uint32_t connectId = ev->connectId;
-        free_event(ev);
-        if (!stale) connection_event_handled(connectId);
     }
     event_thread_id = std::thread::id();
 }

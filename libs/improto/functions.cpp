@@ -53,12 +53,31 @@ bool fits(int pos, int end, uint64_t count) {
     return pos >= 0 && pos <= end && count <= static_cast<uint64_t>(end - pos);
 }
 
-// Reads the count of a length-prefixed item; on success *pos is behind it.
-bool readCount(TDovConnection* pcon, int* pos, int end, uint32_t* count) {
-    if (!fits(*pos, end, 4)) return false;
-    *count = parse_int(pcon->ibuf + *pos);
-    *pos += 4;
-    return fits(*pos, end, *count);
+// Reads a length-prefixed item: on success *src points at its bytes and *pos is
+// behind it. On failure sets the flag and reports `failure`; *pos then stays
+// behind the count if the count itself could be read.
+bool readItem(TDovConnection* pcon, int* pos, int end, int* err, const char* failure,
+              const unsigned char** src, uint32_t* count) {
+    if (*err) return false;
+    if (fits(*pos, end, 4)) {
+        const uint32_t itemCount = parse_int(pcon->ibuf + *pos);
+        *pos += 4;
+        if (fits(*pos, end, itemCount)) {
+            *src = pcon->ibuf + *pos;
+            *count = itemCount;
+            *pos += static_cast<int>(itemCount);
+            return true;
+        }
+    }
+    *err = 1;
+    debug("%s", failure);
+    return false;
+}
+
+// Tells the caller where an item's raw bytes lie (NULL and 0 when it failed).
+void reportRaw(const unsigned char* src, uint32_t count, char** raw, int* rawLen) {
+    if (raw) *raw = const_cast<char*>(reinterpret_cast<const char*>(src));
+    if (rawLen) *rawLen = static_cast<int>(count);
 }
 
 // Converts `len` bytes with `cd` into a new NUL-terminated buffer of `capacity` + 1
@@ -79,19 +98,11 @@ char* convertPrefix(iconv_t cd, const unsigned char* src, size_t len, size_t cap
 
 // Reads one UTF-16LE item; `raw` and `rawLen` (when given) receive where its bytes lie.
 char* readUtf16(TDovConnection* pcon, int* pos, int end, int* err, char** raw, int* rawLen) {
-    if (raw) *raw = nullptr;
-    if (rawLen) *rawLen = 0;
+    const unsigned char* src = nullptr;
     uint32_t count = 0;
-    if (*err) return nullptr;
-    if (!readCount(pcon, pos, end, &count)) {
-        *err = 1;
-        debug("cant parse str\n");
-        return nullptr;
-    }
-    const unsigned char* src = pcon->ibuf + *pos;
-    if (raw) *raw = reinterpret_cast<char*>(pcon->ibuf + *pos);
-    if (rawLen) *rawLen = static_cast<int>(count);
-    *pos += static_cast<int>(count);
+    const bool ok = readItem(pcon, pos, end, err, "cant parse str\n", &src, &count);
+    reportRaw(src, count, raw, rawLen);
+    if (!ok) return nullptr;
     if (pcon->from_utf16 == DOV_INVALID_ICONV) pcon->from_utf16 = iconv_open("UTF-8", "UTF-16LE");
     // Two bytes of UTF-16 give at most three of UTF-8; a surrogate pair gives four.
     return convertPrefix(pcon->from_utf16, src, count, static_cast<size_t>(count / 2) * 3);
@@ -169,16 +180,10 @@ unsigned int get_int(TDovConnection* pcon, int* pos, int end, int* err) {
 }
 
 char* get_str(TDovConnection* pcon, int* pos, int end, int* err) {
+    const unsigned char* src = nullptr;
     uint32_t count = 0;
-    if (*err) return nullptr;
-    if (!readCount(pcon, pos, end, &count)) {
-        *err = 1;
-        debug("cant parse str\n");
-        return nullptr;
-    }
-    char* copy = parse_str(pcon->ibuf + *pos, static_cast<int>(count));
-    *pos += static_cast<int>(count);
-    return copy;
+    if (!readItem(pcon, pos, end, err, "cant parse str\n", &src, &count)) return nullptr;
+    return parse_str(src, static_cast<int>(count));
 }
 
 char* get_utf(TDovConnection* pcon, int* pos, int end, int* err) {
@@ -190,19 +195,11 @@ char* get_utf_2(TDovConnection* pcon, int* pos, int end, int* err, char** txt_bu
 }
 
 char* get_cp1251(TDovConnection* pcon, int* pos, int end, int* err, char** txt_buf, int* txt_len) {
-    *txt_buf = nullptr;
-    *txt_len = 0;
+    const unsigned char* src = nullptr;
     uint32_t count = 0;
-    if (*err) return nullptr;
-    if (!readCount(pcon, pos, end, &count)) {
-        *err = 1;
-        debug("cant parse cp1251 str\n");
-        return nullptr;
-    }
-    const unsigned char* src = pcon->ibuf + *pos;
-    *txt_buf = reinterpret_cast<char*>(pcon->ibuf + *pos);
-    *txt_len = static_cast<int>(count);
-    *pos += static_cast<int>(count);
+    const bool ok = readItem(pcon, pos, end, err, "cant parse cp1251 str\n", &src, &count);
+    reportRaw(src, count, txt_buf, txt_len);
+    if (!ok) return nullptr;
     iconv_t cd = iconv_open("UTF-8", "CP1251");
     // One CP1251 byte gives at most three bytes of UTF-8.
     char* text = convertPrefix(cd, src, count, static_cast<size_t>(count) * 3);

@@ -26,7 +26,8 @@ int login_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
 bool store_verdict(TDovConnection* pcon, dov_callback_t phase, int verdict) {
     std::lock_guard<std::mutex> lock(pcon->mutex);
     if (pcon->callback != phase) return false;
-    pcon->verdict = verdict;
+    // The first error decides (a lost connection is followed by "not connected").
+    if (pcon->verdict == DOV_VERDICT_PENDING) pcon->verdict = verdict;
     pcon->cond.notify_all();
     return true;
 }
@@ -65,6 +66,8 @@ int login_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void*) {
         pcon->next_ping = time(nullptr) + pcon->ping_timeout;
         debug("get login ack: next_ping=%lld\n", static_cast<long long>(pcon->next_ping));
         pcon->verdict = 0;
+        // The I/O thread may be waiting without a time limit: let it see the schedule.
+        wakeup_connection();
     } else {
         debug("get login rej\n");
         const char* reason = pkt->u.login_rej.reason;
@@ -187,6 +190,7 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
             pcon->connected = 0;
         }
         debug("not connected\n");
+        wakeup_connection();
         drop_connection_events(pcon);
     } else {
         debug("reenable pending events\n");
@@ -219,6 +223,7 @@ int dovDisconnect(TDovConnection* pcon) {
         debug("  close proxy\n");
         close_connection(pcon);
     }
+    wakeup_connection();
     debug("  drop_connection_events\n");
     drop_connection_events(pcon);
     debug("  return DOV_OK\n");

@@ -169,8 +169,6 @@ void close_connection(TDovConnection* pcon) {
     proxy_close(pcon->proxy);
     proxy_free(pcon->proxy);
     pcon->proxy = nullptr;
-    // A poll() in progress keeps the socket open until it returns.
-    wakeup_connection();
 }
 
 void apply_ping_period(TDovConnection* pcon, uint32_t period) {

@@ -63,9 +63,11 @@ int takeLocation(proxy_t* proxy, const char* line) {
     long port = DEFAULT_REDIRECT_PORT;
     if (start[hostLen] == ':') {
         const char* digits = start + hostLen + 1;
+        if (!isdigit(static_cast<unsigned char>(*digits))) return PROXY_CANNOT_RELAY;
         char* after = nullptr;
-        port = isdigit(static_cast<unsigned char>(*digits)) ? strtol(digits, &after, 10) : 0;
-        if (!valid_port(port) || strchr("/\r\n", *after) == nullptr) return PROXY_CANNOT_RELAY;
+        port = strtol(digits, &after, 10);
+        const bool portEnds = *after == '/' || *after == '\r' || *after == '\n' || *after == '\0';
+        if (!valid_port(port) || !portEnds) return PROXY_CANNOT_RELAY;
     }
     char* host = strndup(start, hostLen);
     if (host == nullptr) return PROXY_CANNOT_RELAY;
@@ -100,14 +102,11 @@ int readChallenge(proxy_t* proxy, const char* field, char* line, proxy_deadline_
         error("Authentication failed.\n");
         return PROXY_CANNOT_AUTH;
     }
-    char lowerField[32];
-    snprintf(lowerField, sizeof lowerField, "%s", field);
-    downcase(lowerField);
     bool basicFound = false;
     while (readHeaderLine(proxy->remotefd, line, deadline) > 0) {
         downcase(line);
-        if (!expect(line, lowerField)) continue;
-        char* scheme = line + strlen(lowerField);
+        if (!expect(line, field)) continue;
+        char* scheme = line + strlen(field);
         scheme += strspn(scheme, " \t");
         scheme[strcspn(scheme, "\r\n")] = '\0';
         char* realm = cut_token(scheme, " \t");

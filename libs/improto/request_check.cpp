@@ -11,4 +11,6 @@ int request_check(TDovConnection* pcon) {
     return pcon->connected ? DOV_OK : DOV_NOT_CONNECTED;
 }
 
-unsigned long plain_len(const char* text) { return text != nullptr ? strlen(text) : 0; }
+unsigned long plain_len(const char* text) {
+    return text != nullptr ? strlen(text) : 0;
+}

@@ -11,13 +11,16 @@
 namespace {
 
 // Phone of a contact record; an absent one goes out as one space.
-const char* wire_phone(const char* phone) { return phone != nullptr ? phone : " "; }
+const char* wire_phone(const char* phone) {
+    return phone != nullptr ? phone : " ";
+}
 
 // The authorization blob: base64 of u32 2, LPS UTF-16 own_nick, LPS UTF-16 msg.
 char* pack_auth_blob(const char* own_nick, const char* msg) {
     const Utf16Text nick(own_nick);
     const Utf16Text text(msg);
-    const size_t size = 4 + (4 + static_cast<size_t>(nick.len)) + (4 + static_cast<size_t>(text.len));
+    const size_t size =
+        4 + (4 + static_cast<size_t>(nick.len)) + (4 + static_cast<size_t>(text.len));
     if (size > DOV_MAX_REQUEST_BODY / 2) return nullptr;
     const size_t outsize = (4 * size + 12) / 3 + 4;
     auto* raw = static_cast<unsigned char*>(malloc(size));
@@ -74,8 +77,8 @@ int queue_modify_contact(TDovConnection* pcon, unsigned int contact_id, unsigned
                          const char* phone) {
     const Utf16Text wireName(name);
     const char* wirePhoneText = wire_phone(phone);
-    const unsigned long dlen = 4 + 4 + 4 + (4 + plain_len(contact)) + (4 + wireName.len) +
-                               (4 + strlen(wirePhoneText));
+    const unsigned long dlen =
+        4 + 4 + 4 + (4 + plain_len(contact)) + (4 + wireName.len) + (4 + strlen(wirePhoneText));
     if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
     unsigned int seq = 0;
     {

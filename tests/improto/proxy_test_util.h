@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core_settings.h"
+#include "diag.h"
 #include "echo_server.h"
 #include "proxy.h"
 
@@ -35,6 +37,26 @@ class TunnelTest : public ::testing::Test {
     void TearDown() override {
         dovSetConnectTimeout(15);
         dovSetProxyTimeout(30);
+    }
+};
+
+// Collects every diagnostic line while it lives.
+class DiagnosticCapture {
+  public:
+    DiagnosticCapture() { dovSetDiagnostics(&collect, &collect, this); }
+    ~DiagnosticCapture() { dovSetDiagnostics(nullptr, nullptr, nullptr); }
+    // True when some line contains `text`.
+    bool mentions(const std::string& text) const {
+        for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> lines;
+
+  private:
+    static void collect(void* self, const char* line) {
+        static_cast<DiagnosticCapture*>(self)->lines.emplace_back(line);
     }
 };
 

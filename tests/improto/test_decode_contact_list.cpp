@@ -9,11 +9,13 @@ using wire::Body;
 
 constexpr char C_MASK[] = "uussuussssus";
 
-void group(Body& b, uint32_t flags, const std::u16string& name) { b.u32(flags).utf16(name); }
+void group(Body& b, uint32_t flags, const std::u16string& name) {
+    b.u32(flags).utf16(name);
+}
 
 void contact(Body& b, uint32_t id, const std::u16string& nick) {
-    b.u32(0)                                  // flags
-        .u32(id % 2)                          // group
+    b.u32(0)          // flags
+        .u32(id % 2)  // group
         .str("c" + std::to_string(id) + "@example.org")
         .utf16(nick)
         .u32(CONTACT_SERVER_FLAG_NOT_AUTHORIZED)
@@ -106,7 +108,8 @@ TEST_F(DecodeTest, BadContactListsFailAsAWhole) {
     };
     Body cutShort = contactList("us", C_MASK);
     cutShort.bytes.resize(cutShort.bytes.size() - 2);
-    Body cutInSkippedLps = contactList("us", std::string(C_MASK) + "s", [](Body& b) { b.str("x"); });
+    Body cutInSkippedLps =
+        contactList("us", std::string(C_MASK) + "s", [](Body& b) { b.str("x"); });
     cutInSkippedLps.bytes.resize(cutInSkippedLps.bytes.size() - 1);
     Body hugeGroupCount;
     hugeGroupCount.u32(0).u32(1000000000).str("us").str(C_MASK);
@@ -178,6 +181,12 @@ TEST_F(DecodeTest, AnketaStopsAtMaxRowsAndWithoutColumns) {
     Body limited = anketa(1, {"Username"});
     limited.str("one").str("two");
     ASSERT_EQ(decode(ZOLM_CS_ANKETA_INFO, limited), 0);
+    EXPECT_EQ(pkt.u.anketa.rows_num, 1u);
+
+    // Rows are allocated as they arrive, not for the count the server allows.
+    Body huge = anketa(0xFFFFFFFF, {"Username"});
+    huge.str("only");
+    ASSERT_EQ(decode(ZOLM_CS_ANKETA_INFO, huge), 0);
     EXPECT_EQ(pkt.u.anketa.rows_num, 1u);
 
     Body none = anketa(0, {"Username"});

@@ -196,8 +196,8 @@ TEST_F(MessageTest, OfflineMessageIsDecodedAndDeleted) {
     for (const char* eol : {"\n", "\r\n"}) {
         SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
         t.con.opos = 0;
-        ASSERT_EQ(decode(ZOLM_CS_OFFLINE_MESSAGE_ACK, Body().raw(UIDL).str(mimeMessage("1.7", eol))),
-                  0);
+        ASSERT_EQ(
+            decode(ZOLM_CS_OFFLINE_MESSAGE_ACK, Body().raw(UIDL).str(mimeMessage("1.7", eol))), 0);
         const auto& o = pkt.u.offline_message;
         EXPECT_EQ(Bytes(o.uidl, o.uidl + 8), UIDL);
         EXPECT_EQ(text(o.from), "d@example.org");
@@ -215,7 +215,8 @@ TEST_F(MessageTest, OfflineMessageIsDecodedAndDeleted) {
 }
 
 TEST_F(MessageTest, UnparsableOfflineMessageIsDeliveredWithItsUidlAndStillDeleted) {
-    for (const std::string& stored : {mimeMessage("2", "\n"), std::string("garbage"), std::string()}) {
+    for (const std::string& stored :
+         {mimeMessage("2", "\n"), std::string("garbage"), std::string()}) {
         t.con.opos = 0;
         ASSERT_EQ(decode(ZOLM_CS_OFFLINE_MESSAGE_ACK, Body().raw(UIDL).str(stored)), 0);
         const auto& o = pkt.u.offline_message;

@@ -91,9 +91,13 @@ TEST_F(DecodeTest, AddContactAckHasAnIdOnlyOnSuccess) {
 }
 
 TEST_F(DecodeTest, ModifyContactFromTheServer) {
-    ASSERT_EQ(decode(ZOLM_CS_MODIFY_CONTACT,
-                     Body().u32(21).u32(CONTACT_FLAG_VIS1).u32(3).str("a@example.org")
-                         .utf16(u"Аня").str("+70001112233")),
+    ASSERT_EQ(decode(ZOLM_CS_MODIFY_CONTACT, Body()
+                                                 .u32(21)
+                                                 .u32(CONTACT_FLAG_VIS1)
+                                                 .u32(3)
+                                                 .str("a@example.org")
+                                                 .utf16(u"Аня")
+                                                 .str("+70001112233")),
               0);
     const auto& m = pkt.u.modify_contact;
     EXPECT_EQ(m.id, 21u);

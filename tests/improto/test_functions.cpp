@@ -252,6 +252,15 @@ TEST_F(WireTest, GetUtf2ReportsWhereTheRawBytesLie) {
     EXPECT_EQ(raw, reinterpret_cast<char*>(input.data() + 5));
     EXPECT_EQ(rawLen, 4);
     EXPECT_EQ(pos, 9);
+
+    Bytes cut = {5, 0, 0, 0, 'h', 0};
+    feed(cut);
+    pos = 0;
+    EXPECT_EQ(get_utf_2(&con, &pos, static_cast<int>(cut.size()), &err, &raw, &rawLen), nullptr);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(rawLen, 0);
+    EXPECT_EQ(pos, 4);
 }
 
 TEST_F(WireTest, GetCp1251ConvertsToUtf8AndReportsRawBytes) {

@@ -194,6 +194,16 @@ TEST_F(HttpTunnelTest, RedirectLoopEndsAfterFiveRedirects) {
     EXPECT_EQ(loop.received(), std::vector<std::string>(6, PLAIN_CONNECT));
 }
 
+TEST_F(HttpTunnelTest, CredentialsNeverReachTheDiagnostics) {
+    DiagnosticCapture diagnostics;
+    ScriptedProxy fake({answer(BASIC_CHALLENGE), answer(BASIC_CHALLENGE)});
+    EXPECT_EQ(connectVia(fake, "Zed-user-77:Pw-secret-88@"), PROXY_CANNOT_AUTH);
+    EXPECT_TRUE(diagnostics.mentions("Authentication failed.\n"));
+    EXPECT_FALSE(diagnostics.mentions("Zed-user-77"));
+    EXPECT_FALSE(diagnostics.mentions("Pw-secret-88"));
+    EXPECT_FALSE(diagnostics.mentions("WmVkLXVzZXItNzc6UHctc2VjcmV0LTg4"));  // both in base64
+}
+
 TEST_F(HttpTunnelTest, SilentProxyHitsTheExchangeTimeLimit) {
     dovSetProxyTimeout(1);
     ScriptedProxy fake({{request(), Step::stall()}});

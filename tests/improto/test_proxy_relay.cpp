@@ -72,7 +72,7 @@ TEST(ProxyRecord, TypesAboveSocks5AreRefused) {
 
 TEST(ProxyRecord, UnknownTypeInTheRecordIsUnsupported) {
     ProxyHandle proxy(proxy_init(PROXY_TYPE_DIRECT, nullptr));
-    proxy->proxy_type = static_cast<proxy_type_t>(9);
+    proxy->proxy_type = static_cast<proxy_type_t>(5);
     EXPECT_EQ(proxy_connect(proxy.get(), "127.0.0.1", 1), PROXY_UNSUPPORTED_PROTOCOL);
 }
 

@@ -284,6 +284,19 @@ TEST_F(SocksTunnelTest, Socks4RequestFillingItsBufferExactlyIsSent) {
     EXPECT_EQ(fake.received()[0].size(), 256u);
 }
 
+TEST_F(SocksTunnelTest, CredentialsNeverReachTheDiagnostics) {
+    DiagnosticCapture diagnostics;
+    for (const char* credentials : {"Zed-user-77:Pw-secret-88@", "Zed-user-77@"}) {
+        ScriptedProxy fake({{Step::readBytes(4), Step::send(USERPASS), Step::readBytes(26),
+                             Step::send("\x01\x01"s)}});
+        EXPECT_NE(connectVia(fake, PROXY_TYPE_SOCKS5, credentials, "127.0.0.1"), PROXY_OK);
+    }
+    EXPECT_TRUE(diagnostics.mentions("Authentication failed.\n"));
+    EXPECT_TRUE(diagnostics.mentions("Cannot get password for user: "));
+    EXPECT_FALSE(diagnostics.mentions("Zed-user-77"));
+    EXPECT_FALSE(diagnostics.mentions("Pw-secret-88"));
+}
+
 TEST_F(SocksTunnelTest, SilentProxyHitsTheExchangeTimeLimit) {
     dovSetProxyTimeout(1);
     for (proxy_type_t type : {PROXY_TYPE_SOCKS4, PROXY_TYPE_SOCKS5}) {

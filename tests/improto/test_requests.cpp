@@ -39,8 +39,8 @@ const Bytes SPACE16 = {0x20, 0x00};
 TEST_F(RequestTest, MessageToOneAddress) {
     char addr[] = "a@example.org";
     char* list[] = {addr};
-    const int seq = queue_message(&t.con, 1, list, ZOLM_MSG_MULTICAST | ZOLM_MSG_RTF | 0x4000, "hi",
-                                  nullptr);
+    const int seq =
+        queue_message(&t.con, 1, list, ZOLM_MSG_MULTICAST | ZOLM_MSG_RTF | 0x4000, "hi", nullptr);
     EXPECT_EQ(seq, 1);
     const auto p = only(ZOLM_CS_MESSAGE);
     EXPECT_EQ(p.seq, 1u);
@@ -116,11 +116,11 @@ TEST_F(RequestTest, AddContactCarriesTheAuthorizationBlob) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        const int seq =
-            queue_add_contact(&t.con, c.flags, c.ownNick, 103, "f@example.org", c.contactName,
-                              c.phone, c.msg, 0);
+        const int seq = queue_add_contact(&t.con, c.flags, c.ownNick, 103, "f@example.org",
+                                          c.contactName, c.phone, c.msg, 0);
         EXPECT_EQ(seq, t.con.seqnum);
-        const std::string blob = wire::base64(Body().u32(2).utf16(c.wireNick).utf16(c.wireMsg).bytes);
+        const std::string blob =
+            wire::base64(Body().u32(2).utf16(c.wireNick).utf16(c.wireMsg).bytes);
         EXPECT_EQ(only(ZOLM_CS_ADD_CONTACT).body, Body()
                                                       .u32(c.flags)
                                                       .u32(103)
@@ -134,9 +134,9 @@ TEST_F(RequestTest, AddContactCarriesTheAuthorizationBlob) {
 }
 
 TEST_F(RequestTest, ModifyContact) {
-    EXPECT_EQ(queue_modify_contact(&t.con, 25, CONTACT_FLAG_REMOVED, 2, "g@example.org", "Гоша",
-                                   "+7999"),
-              1);
+    EXPECT_EQ(
+        queue_modify_contact(&t.con, 25, CONTACT_FLAG_REMOVED, 2, "g@example.org", "Гоша", "+7999"),
+        1);
     EXPECT_EQ(only(ZOLM_CS_MODIFY_CONTACT).body,
               Body().u32(25).u32(1).u32(2).str("g@example.org").utf16(u"Гоша").str("+7999").bytes);
     reset();
@@ -197,22 +197,38 @@ TEST_F(RequestTest, SearchParametersInWireOrder) {
     const Case cases[] = {
         {"every field", &all,
          Body()
-             .u32(0).str("u")
-             .u32(1).str("d")
-             .u32(2).utf16(u"Ник")
-             .u32(3).utf16(u"Имя")
-             .u32(4).utf16(u"Фам")
-             .u32(5).str("1")
-             .u32(6).str("b")
-             .u32(7).str("d1")
-             .u32(8).str("d2")
-             .u32(10).str("st")
-             .u32(11).str("c")
-             .u32(12).str("z")
-             .u32(14).str("14")
-             .u32(13).str("13")
-             .u32(15).str("cn")
-             .u32(9).str("1")
+             .u32(0)
+             .str("u")
+             .u32(1)
+             .str("d")
+             .u32(2)
+             .utf16(u"Ник")
+             .u32(3)
+             .utf16(u"Имя")
+             .u32(4)
+             .utf16(u"Фам")
+             .u32(5)
+             .str("1")
+             .u32(6)
+             .str("b")
+             .u32(7)
+             .str("d1")
+             .u32(8)
+             .str("d2")
+             .u32(10)
+             .str("st")
+             .u32(11)
+             .str("c")
+             .u32(12)
+             .str("z")
+             .u32(14)
+             .str("14")
+             .u32(13)
+             .str("13")
+             .u32(15)
+             .str("cn")
+             .u32(9)
+             .str("1")
              .bytes},
         {"nickname and online", &nickAndOnline, Body().u32(2).utf16(u"Ник").u32(9).str("1").bytes},
         {"nothing set", &none, Bytes()},
@@ -245,7 +261,8 @@ TEST(RequestChecks, InvalidAndUnconnectedConnectionsSendNothing) {
     const char uidl[8] = {};
     TDovConnection* unconnected = dovInit("127.0.0.1", 9, PROXY_TYPE_NONE, nullptr);
     ASSERT_NE(unconnected, nullptr);
-    for (TDovConnection* pcon : {static_cast<TDovConnection*>(nullptr), &outside.con, unconnected}) {
+    for (TDovConnection* pcon :
+         {static_cast<TDovConnection*>(nullptr), &outside.con, unconnected}) {
         const int expected = pcon == unconnected ? DOV_NOT_CONNECTED : DOV_INVALID_CONNECTION;
         EXPECT_EQ(dovSendMessage(pcon, 1, list, 0, "x", nullptr), expected);
         EXPECT_EQ(dovSendMessage(pcon, 0, list, 0, "x", nullptr), expected);

@@ -81,8 +81,8 @@ inline std::vector<Packet> splitPackets(const unsigned char* data, int size) {
     int pos = 0;
     while (size - pos >= 44) {
         const unsigned char* h = data + pos;
-        Packet p{le32(h), le32(h + 4), le32(h + 8), le32(h + 12), le32(h + 16), Bytes(h, h + 44),
-                 {}};
+        Packet p{le32(h),      le32(h + 4),      le32(h + 8), le32(h + 12),
+                 le32(h + 16), Bytes(h, h + 44), {}};
         pos += 44;
         const int take = std::min<int>(static_cast<int>(p.dlen), size - pos);
         p.body.assign(data + pos, data + pos + take);

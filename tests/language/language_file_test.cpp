@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using LangPtr = std::unique_ptr<TLang, decltype(&dovLanguageFree)>;
 
-LangPtr open(const fs::path& path) {
+LangPtr openTable(const fs::path& path) {
     return LangPtr(dovLanguageOpenLangFile(path.c_str()), &dovLanguageFree);
 }
 
@@ -39,7 +39,7 @@ class LanguageFileTest : public testing::Test {
 };
 
 TEST_F(LanguageFileTest, ReadsFileWithoutFinalLineFeed) {
-    LangPtr lang = open(write("english", "# texts\n0351\tOnline\n0001\tOK"));
+    LangPtr lang = openTable(write("english", "# texts\n0351\tOnline\n0001\tOK"));
     ASSERT_NE(lang, nullptr);
     EXPECT_EQ(lang->size, 352);
     EXPECT_STREQ(dovLanguageGetString(lang.get(), 351), "Online");
@@ -47,14 +47,14 @@ TEST_F(LanguageFileTest, ReadsFileWithoutFinalLineFeed) {
 }
 
 TEST_F(LanguageFileTest, EmptyFileGivesEmptyTable) {
-    LangPtr lang = open(write("empty", ""));
+    LangPtr lang = openTable(write("empty", ""));
     ASSERT_NE(lang, nullptr);
     EXPECT_EQ(dovLanguageGetString(lang.get(), 1), nullptr);
 }
 
 TEST_F(LanguageFileTest, UnreadablePathsGiveNoTable) {
-    EXPECT_EQ(open(dir_ / "missing"), nullptr);
-    EXPECT_EQ(open(dir_), nullptr);
+    EXPECT_EQ(openTable(dir_ / "missing"), nullptr);
+    EXPECT_EQ(openTable(dir_), nullptr);
     EXPECT_EQ(dovLanguageOpenLangFile(nullptr), nullptr);
 }
 
@@ -62,7 +62,7 @@ TEST_F(LanguageFileTest, UnreadablePathsGiveNoTable) {
 TEST_F(LanguageFileTest, GarbageFileIsReadSafely) {
     std::string garbage;
     for (int i = 0; i < 65536; ++i) garbage += static_cast<char>((i * 7919 + 13) & 0xff);
-    LangPtr lang = open(write("garbage", garbage));
+    LangPtr lang = openTable(write("garbage", garbage));
     ASSERT_NE(lang, nullptr);
     EXPECT_LE(lang->size, 10000u);
 }
@@ -93,7 +93,7 @@ class ShippedLanguageTest : public testing::TestWithParam<const char*> {
 };
 
 TEST_P(ShippedLanguageTest, HasEveryUsedString) {
-    LangPtr lang = open(path());
+    LangPtr lang = openTable(path());
     ASSERT_NE(lang, nullptr) << path();
     for (uint16_t number : lng::kUsedStringNumbers) {
         const char* text = dovLanguageGetString(lang.get(), number);

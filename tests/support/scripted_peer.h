@@ -3,6 +3,7 @@
 // it wants the client to receive (whole packets, fragments or garbage).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ class ScriptedPeer {
     int listenFd_ = -1;
     int clientFd_ = -1;
     int port_ = 0;
-    int accepted_ = 0;
+    std::atomic<int> accepted_{0};  // written by the peer thread, read by the test
 };
 
 }  // namespace kivtest

@@ -10,15 +10,17 @@ int connectAsTester(TDovConnection* pcon, int timeoutSeconds) {
                       "Kiv 1.0 build 091221", timeoutSeconds);
 }
 
-int signIn(TDovConnection* pcon, ScriptedPeer& peer, uint32_t pingPeriod) {
-    auto connecting = std::async(std::launch::async, [pcon] { return connectAsTester(pcon, 5); });
+bool answerSignIn(ScriptedPeer& peer, uint32_t pingPeriod) {
     PeerPacket hello;
     PeerPacket login;
-    if (peer.accept() && peer.readPacket(&hello) &&
-        peer.send(framePacket(ZOLM_CS_HELLO_ACK, hello.seq, le32Bytes(pingPeriod))) &&
-        peer.readPacket(&login)) {
-        peer.send(framePacket(ZOLM_CS_LOGIN_ACK, login.seq));
-    }
+    return peer.readPacket(&hello) &&
+           peer.send(framePacket(ZOLM_CS_HELLO_ACK, hello.seq, le32Bytes(pingPeriod))) &&
+           peer.readPacket(&login) && peer.send(framePacket(ZOLM_CS_LOGIN_ACK, login.seq));
+}
+
+int signIn(TDovConnection* pcon, ScriptedPeer& peer, uint32_t pingPeriod) {
+    auto connecting = std::async(std::launch::async, [pcon] { return connectAsTester(pcon, 5); });
+    if (peer.accept()) answerSignIn(peer, pingPeriod);
     return connecting.get();
 }
 

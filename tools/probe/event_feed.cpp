@@ -22,9 +22,6 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
                                                                           std::to_string(list.status) + ")"));
         return;
     }
-    out.push_back(make("contact-list", {{"groups", list.group_num}, {"contacts", list.contact_num}},
-                       std::to_string(list.group_num) + " groups, " +
-                           std::to_string(list.contact_num) + " contacts"));
     for (uint32_t i = 0; i < list.group_num; ++i) {
         const TDovGroup& g = list.groups[i];
         if (g.flags & CONTACT_FLAG_REMOVED) continue;
@@ -38,7 +35,9 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
         std::string who = phone ? "phone " + text_of(c.phone) : text_of(c.email);
         std::string state = phone ? "phone contact" : status_name(c.status, c.spec_status_uri);
         if (c.server_flags & CONTACT_SERVER_FLAG_NOT_AUTHORIZED) state += ", not authorized";
-        std::string group = phone || c.group >= list.group_num ? "" : text_of(list.groups[c.group].name);
+        std::string group = phone                      ? "phones"
+                            : c.group >= list.group_num ? "?"
+                                                        : text_of(list.groups[c.group].name);
         out.push_back(make("contact",
                            {{"id", i + 20}, {"email", text_of(c.email)}, {"nick", text_of(c.nick)},
                             {"group", c.group}, {"status", c.status},
@@ -46,6 +45,10 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
                             {"flags", c.flags}, {"server_flags", c.server_flags}},
                            "[" + group + "] " + text_of(c.nick) + " <" + who + "> " + state));
     }
+    // The summary comes last, so that the step it completes is reported after the list.
+    out.push_back(make("contact-list", {{"groups", list.group_num}, {"contacts", list.contact_num}},
+                       std::to_string(list.group_num) + " groups, " +
+                           std::to_string(list.contact_num) + " contacts"));
 }
 
 ProbeEvent describe_message(const char* kind, uint32_t flags, const char* from, const char* txt,
@@ -130,11 +133,7 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt) {
                                    "by " + text_of(u.authorized.user)));
                 break;
             default:
-                out.push_back(make("packet", {{"msg", pkt->msg}}, "packet 0x" + [&] {
-                    char hex[16];
-                    std::snprintf(hex, sizeof hex, "%04x", unsigned(pkt->msg));
-                    return std::string(hex);
-                }()));
+                out.push_back(make("packet", {{"msg", pkt->msg}}, "code " + std::to_string(pkt->msg)));
         }
     }
     for (ProbeEvent& e : out) {

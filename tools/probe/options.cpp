@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace probe {
@@ -120,7 +121,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
             return std::nullopt;
         }
     }
+    static const std::string kStatuses[] = {"online", "away", "dnd", "chat", "invisible"};
     if (o.login.empty()) error = "--login is required";
+    else if (std::find(std::begin(kStatuses), std::end(kStatuses), o.status) == std::end(kStatuses))
+        error = "--status must be online, away, dnd, chat or invisible";
     else if (!o.server_host.empty() && !o.broker_host.empty()) error = "give --server or --broker, not both";
     if (!error.empty()) return std::nullopt;
     return o;

@@ -7,7 +7,7 @@
 namespace {
 
 class GuiTestEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = new QGuiApplication(argc_, argv_);
@@ -17,7 +17,7 @@ public:
         app_ = nullptr;
     }
 
-private:
+  private:
     int argc_ = 1;
     char name_[16] = "kiv_test";
     char* argv_[2] = {name_, nullptr};

@@ -20,7 +20,7 @@ namespace {
 constexpr int kConversionTimeoutMs = 180000;
 
 class RtfInteropLibreOffice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         soffice_ = QStandardPaths::findExecutable("soffice");
         if (soffice_.isEmpty()) GTEST_SKIP() << "soffice is not installed";
@@ -31,8 +31,12 @@ protected:
     // and returns the path of the result.
     QString convert(const QString& name, const QString& target, const QString& extension) {
         const QString profile = QUrl::fromLocalFile(dir_.filePath("profile")).toString();
-        const QStringList arguments = {"-env:UserInstallation=" + profile, "--headless",
-                                       "--convert-to", target, "--outdir", dir_.filePath("out"),
+        const QStringList arguments = {"-env:UserInstallation=" + profile,
+                                       "--headless",
+                                       "--convert-to",
+                                       target,
+                                       "--outdir",
+                                       dir_.filePath("out"),
                                        name};
         EXPECT_TRUE(runProgram(soffice_, arguments, dir_.path(), kConversionTimeoutMs, nullptr));
         return dir_.filePath("out/" + QFileInfo(name).completeBaseName() + "." + extension);

@@ -56,7 +56,9 @@ std::vector<Sample> samples() {
          "Яя!",
          {}},
         {"unicode_fallback_count_belongs_to_its_group",
-         "{\\rtf1\\ansi{\\uc0\\u1071 a}\\u1103?b}", "Яaяb", {}},
+         "{\\rtf1\\ansi{\\uc0\\u1071 a}\\u1103?b}",
+         "Яaяb",
+         {}},
         {"mac_cocoa_style",
          "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639\n\\cocoatextscaling0\\cocoaplatform0"
          "{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fnil\\fcharset0 Menlo-Regular;}\n"
@@ -67,8 +69,11 @@ std::vector<Sample> samples() {
          "\\f0\\fs24 \\cf2 \\expnd0\\expndtw0\\kerning0 \\uc0\\u1055 \\u1088 \\u1080 \\u1074 "
          "\\'e9\\\nnext \\f1\\cb1 line}",
          "Привé\nnext line",
-         {{.position = 0, .family = "Helvetica", .pointSize = 12,
-           .foreground = QColor(251, 0, 7), .background = kNone},
+         {{.position = 0,
+           .family = "Helvetica",
+           .pointSize = 12,
+           .foreground = QColor(251, 0, 7),
+           .background = kNone},
           {.position = 11, .family = "Menlo-Regular", .background = QColor(255, 255, 255)}}},
         {"nested_groups_restore_attributes",
          "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 a{\\b b{\\i c}d}e}",
@@ -101,7 +106,9 @@ std::vector<Sample> samples() {
          "\"http://example.com/a?b=1\"}}{\\fldrslt{\\ul\\cf1 the site}}} now}",
          "see the site now",
          {{.position = 0, .href = ""},
-          {.position = 4, .underline = true, .foreground = QColor(0, 0, 255),
+          {.position = 4,
+           .underline = true,
+           .foreground = QColor(0, 0, 255),
            .href = "http://example.com/a?b=1"},
           {.position = 11, .href = "http://example.com/a?b=1"},
           {.position = 12, .underline = false, .href = ""}}},
@@ -122,7 +129,8 @@ std::vector<Sample> samples() {
         {"strike_through",
          "{\\rtf1\\ansi\\strike s\\strike0 n\\striked1 d}",
          "snd",
-         {{.position = 0, .strike = true}, {.position = 1, .strike = false},
+         {{.position = 0, .strike = true},
+          {.position = 1, .strike = false},
           {.position = 2, .strike = true}}},
         {"skipped_destinations_leave_no_text",
          "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}{\\info{\\title secret}{\\author me}}"
@@ -136,16 +144,16 @@ std::vector<Sample> samples() {
          "xshowny",
          {}},
         {"other_fields_show_their_result",
-         "{\\rtf1\\ansi p{\\field{\\*\\fldinst{PAGE}}{\\fldrslt 3}}q}", "p3q", {{.position = 1, .href = ""}}},
+         "{\\rtf1\\ansi p{\\field{\\*\\fldinst{PAGE}}{\\fldrslt 3}}q}",
+         "p3q",
+         {{.position = 1, .href = ""}}},
         {"special_characters",
          "{\\rtf1\\ansi a\\tab b\\line c\\~d\\emdash e\\endash f\\{\\}\\\\\\lquote\\rquote"
          "\\ldblquote\\rdblquote\\bullet\\-g\\_h}",
          "a\tb\u2028c\u00A0d—e–f{}\\‘’“”•g\u2011h",
          {}},
-        {"hex_bytes_follow_the_code_page",
-         "{\\rtf1\\ansi\\ansicpg1252 \\'e9\\'80}", "é€", {}},
-        {"paragraphs",
-         "{\\rtf1\\ansi one\\par two\\par\\par three}", "one\ntwo\n\nthree", {}},
+        {"hex_bytes_follow_the_code_page", "{\\rtf1\\ansi\\ansicpg1252 \\'e9\\'80}", "é€", {}},
+        {"paragraphs", "{\\rtf1\\ansi one\\par two\\par\\par three}", "one\ntwo\n\nthree", {}},
         {"font_size_is_half_points_and_plain_resets",
          "{\\rtf1\\ansi\\fs17 a\\b\\plain b}",
          "ab",
@@ -225,7 +233,9 @@ struct Hostile {
     KivRtfReadStatus status;
 };
 
-QByteArray repeated(const char* piece, int count) { return QByteArray(piece).repeated(count); }
+QByteArray repeated(const char* piece, int count) {
+    return QByteArray(piece).repeated(count);
+}
 
 TEST(RtfReaderHostileInput, EndsInABoundedDocument) {
     const Hostile cases[] = {
@@ -245,12 +255,14 @@ TEST(RtfReaderHostileInput, EndsInABoundedDocument) {
          KivRtfReadStatus::Ok},
         {"extra_closing_braces", "{\\rtf1 in}}}} out", "in", KivRtfReadStatus::Ok},
         {"broken_hex_bytes", "{\\rtf1 a\\'zz\\'4", "azz4", KivRtfReadStatus::Ok},
-        {"lone_surrogates", "{\\rtf1 \\u-10179?x\\u-8704?y\\u-10179?}", "xy",
-         KivRtfReadStatus::Ok},
+        {"lone_surrogates", "{\\rtf1 \\u-10179?x\\u-8704?y\\u-10179?}", "xy", KivRtfReadStatus::Ok},
         {"structure_characters", "{\\rtf1 \\u0?\\u8233?\\u-4?\\u-560?\\u-559?\\u7?x}", "x",
          KivRtfReadStatus::Ok},
-        {"control_bytes_in_text", QByteArray("{\\rtf1 a\x01\x00\x1f" "b}", 13), "ab",
-         KivRtfReadStatus::Ok},
+        {"control_bytes_in_text",
+         QByteArray("{\\rtf1 a\x01\x00\x1f"
+                    "b}",
+                    13),
+         "ab", KivRtfReadStatus::Ok},
         {"long_control_word", "{\\rtf1 " + repeated("\\b", 1) + repeated("q", 100000) + " x}", "x",
          KivRtfReadStatus::Ok},
         {"endless_font_and_colour_tables",
@@ -308,11 +320,14 @@ TEST(RtfReaderErrors, ReadingReplacesTheDocumentWithoutUndoHistory) {
 
 // Random mixtures of RTF syntax: every one ends in a document within the limits.
 TEST(RtfReaderHostileInput, RandomSyntaxNeverBreaksTheReader) {
-    const char* pieces[] = {"{",       "}",        "\\b",     "\\u-1?",  "\\'e9",  "\\uc3",
-                            "\\par",   "text ",    "\\*",     "\\field", "\\fldinst ",
-                            "\\fldrslt ", "\\fonttbl", "\\f1",    ";",       "\\colortbl",
-                            "\\red9",  "\\cf1",    "\\bin2 ",  "\\object", "\\result", "\\",
-                            "\\pict",  "HYPERLINK \"http://x.example/\" ", "\\u55357 "};
+    const char* pieces[] = {
+        "{",         "}",       "\\b",        "\\u-1?",
+        "\\'e9",     "\\uc3",   "\\par",      "text ",
+        "\\*",       "\\field", "\\fldinst ", "\\fldrslt ",
+        "\\fonttbl", "\\f1",    ";",          "\\colortbl",
+        "\\red9",    "\\cf1",   "\\bin2 ",    "\\object",
+        "\\result",  "\\",      "\\pict",     "HYPERLINK \"http://x.example/\" ",
+        "\\u55357 "};
     std::mt19937 random(20240601);
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     const KivRtfReader reader(KivRtfLimits{.maxGroupDepth = 8, .maxTextLength = 500});

@@ -44,11 +44,12 @@ std::vector<RoundTrip> roundTrips() {
         {"text_outside_cp1251", {{"café 日本 😀 €", {}}}},
         {"special_characters", {{"{braces} \\ back\ttab\u2028line", bold}}},
         {"paragraphs_and_trailing_newline", {{"one\n", {}}, {"two\n\nthree\n", bold}}},
-        {"links", {{"go to ", {}},
-                   {"the ", linkFormat("http://example.com/")},
-                   {"site", boldLink},
-                   {" or ", {}},
-                   {"mail", linkFormat("mailto:ivan@example.com")}}},
+        {"links",
+         {{"go to ", {}},
+          {"the ", linkFormat("http://example.com/")},
+          {"site", boldLink},
+          {" or ", {}},
+          {"mail", linkFormat("mailto:ivan@example.com")}}},
         {"empty", {}},
     };
 }

@@ -19,7 +19,9 @@ std::string written(const std::vector<RunSpec>& runs) {
     return KivRtfWriter::write(document).toStdString();
 }
 
-std::string writtenText(const QString& text) { return written({{text, {}}}); }
+std::string writtenText(const QString& text) {
+    return written({{text, {}}});
+}
 
 TEST(RtfWriter, HeaderNamesCodePageFontsAndColours) {
     QTextDocument document;
@@ -55,8 +57,8 @@ TEST(RtfWriter, EncodesTextInCp1251OrUnicode) {
     };
     for (const auto& c : cases) {
         const std::string rtf = writtenText(QString::fromUtf8(c.text));
-        EXPECT_NE(rtf.find(std::string(" ") + c.rtf + "}"), std::string::npos)
-            << c.text << "\n" << rtf;
+        EXPECT_NE(rtf.find(std::string(" ") + c.rtf + "}"), std::string::npos) << c.text << "\n"
+                                                                               << rtf;
     }
 }
 
@@ -88,11 +90,13 @@ TEST(RtfWriter, LinkRunsFormOneHyperlinkField) {
                                      {"the ", linkFormat("http://example.com/?q=x")},
                                      {"site", boldLink},
                                      {" now", {}}});
-    const std::string field = "{\\field{\\*\\fldinst{HYPERLINK \"http://example.com/?q=x\"}}"
-                              "{\\fldrslt{\\f0\\fs";
+    const std::string field =
+        "{\\field{\\*\\fldinst{HYPERLINK \"http://example.com/?q=x\"}}"
+        "{\\fldrslt{\\f0\\fs";
     const size_t start = rtf.find(field);
     ASSERT_NE(start, std::string::npos) << rtf;
-    EXPECT_EQ(rtf.find("\\field", start + field.size()), std::string::npos) << "one field only\n" << rtf;
+    EXPECT_EQ(rtf.find("\\field", start + field.size()), std::string::npos) << "one field only\n"
+                                                                            << rtf;
     EXPECT_NE(rtf.find(" the }{\\f0\\fs", start), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\b site}}}{\\f0\\fs"), std::string::npos) << rtf;
 }

@@ -25,7 +25,9 @@ RichRun runOf(const QTextDocument& document, const QTextCharFormat& format, cons
     return run;
 }
 
-QString colourName(const QColor& colour) { return colour.isValid() ? colour.name() : "none"; }
+QString colourName(const QColor& colour) {
+    return colour.isValid() ? colour.name() : "none";
+}
 
 }  // namespace
 

@@ -1,0 +1,35 @@
+// kiv-probe: diagnoses a connection to the messaging service step by step.
+#include <csignal>
+#include <cstdio>
+
+#include "secrets.h"
+#include "steps.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void on_signal(int) { g_interrupted = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace probe;
+    std::string error;
+    auto options = parse_options(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "kiv-probe: %s\n%s", error.c_str(), usage_text());
+        return kExitUsage;
+    }
+    Reporter report(options->json);
+    auto password = account_password(options->password_file, error);
+    if (!password) {
+        report.step("password", false, 0, error);
+        return kExitPassword;
+    }
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    std::signal(SIGPIPE, SIG_IGN);
+    ProbeRun run(*options, report, g_interrupted);
+    return run.run(*password, proxy_password());
+}

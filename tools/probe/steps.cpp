@@ -1,0 +1,268 @@
+#include "steps.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "broker.h"
+#include "diag.h"
+#include "tcp_check.h"
+
+namespace probe {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStepTimeout = 15;  // seconds for each handshake answer and the contact list
+constexpr unsigned kComSupport = 0x17;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Watches the core's diagnostic lines for the moments of the handshake that
+// its API does not report on their own: the hello answer and a failed tunnel.
+struct HandshakeWatch {
+    std::mutex mutex;
+    bool hello = false;
+    Clock::time_point hello_at;
+    int ping_period = 0;
+    bool tunnel_failed = false;
+
+    static void sink(void* data, const char* line) {
+        auto* w = static_cast<HandshakeWatch*>(data);
+        std::lock_guard<std::mutex> lock(w->mutex);
+        if (std::strncmp(line, "get hello ack: ping-timeout=", 28) == 0) {
+            w->hello = true;
+            w->hello_at = Clock::now();
+            w->ping_period = std::atoi(line + 28);
+        } else if (std::strncmp(line, "unable to ", 10) == 0) {
+            w->tunnel_failed = true;
+        }
+    }
+};
+
+struct LoginStatus {
+    unsigned status;
+    const char* uri;
+};
+
+bool login_status(const std::string& name, LoginStatus& out) {
+    static const std::pair<const char*, LoginStatus> kStatuses[] = {
+        {"online", {ZOLM_STATUS_ONLINE, "STATUS_ONLINE"}},
+        {"away", {ZOLM_STATUS_AWAY, "STATUS_AWAY"}},
+        {"dnd", {ZOLM_STATUS_URI, "status_dnd"}},
+        {"chat", {ZOLM_STATUS_URI, "status_chat"}},
+        {"invisible", {ZOLM_STATUS_FLAG_INVISIBLE | ZOLM_STATUS_ONLINE, "STATUS_INVISIBLE"}},
+    };
+    for (const auto& [n, s] : kStatuses)
+        if (name == n) {
+            out = s;
+            return true;
+        }
+    return false;
+}
+
+const char* proxy_code_text(int code) {
+    static const char* const kTexts[] = {
+        "ok", "retry", "input/output error", "closed by the proxy", "unsupported proxy type",
+        "unknown host", "cannot open a socket", "cannot connect", "the proxy refused the tunnel",
+        "the proxy refused the authentication", "user name or password rejected",
+        "a user name is needed", "a password is needed", "unsupported authentication"};
+    return code >= 0 && code < PROXY_CODE_SIZE ? kTexts[code] : "unknown proxy error";
+}
+
+}  // namespace
+
+ProbeRun::ProbeRun(const Options& options, Reporter& report,
+                   volatile std::sig_atomic_t& interrupted)
+    : options_(options), report_(report), interrupted_(interrupted) {}
+
+ProbeRun::~ProbeRun() {
+    if (pcon_) dovFree(pcon_);
+    dovShutdown();
+}
+
+int ProbeRun::run(const std::string& password, const std::string& proxy_password) {
+    if (options_.proxy_type != PROXY_TYPE_NONE) {
+        proxy_url_ = options_.proxy_user;
+        if (!proxy_password.empty()) proxy_url_ += ":" + proxy_password;
+        if (!proxy_url_.empty()) proxy_url_ += "@";
+        proxy_url_ += options_.proxy_host + ":" + std::to_string(options_.proxy_port);
+    }
+    for (int (ProbeRun::*step)() : {&ProbeRun::find_server, &ProbeRun::check_route})
+        if (int rc = (this->*step)(); rc != kExitOk) return rc;
+    if (int rc = sign_in(password); rc != kExitOk) return rc;
+    for (int (ProbeRun::*step)() :
+         {&ProbeRun::await_contact_list, &ProbeRun::send_message, &ProbeRun::listen})
+        if (int rc = (this->*step)(); rc != kExitOk) return rc;
+    return kExitOk;
+}
+
+int ProbeRun::find_server() {
+    if (!options_.server_host.empty()) {
+        host_ = options_.server_host;
+        port_ = options_.server_port;
+        return kExitOk;
+    }
+    if (!options_.broker_host.empty()) {
+        dovSetBrokerHost(options_.broker_host.c_str());
+        dovSetBrokerPorts(options_.broker_port, options_.broker_port);
+    }
+    char broker[DOV_BROKER_HOST_MAX + 1];
+    dovBrokerHost(broker, sizeof broker);
+    Clock::time_point start = Clock::now();
+    const char* host = get_default_host(&port_, options_.proxy_type,
+                                        proxy_url_.empty() ? nullptr : proxy_url_.c_str());
+    if (!host || !*host) {
+        report_.step("broker", false, ms_since(start),
+                     std::string(broker) + (host ? ": the answer names no server" : ": unreachable"));
+        return kExitBroker;
+    }
+    host_ = host;
+    report_.step("broker", true, ms_since(start),
+                 std::string(broker) + " names " + host_ + ":" + std::to_string(port_));
+    return kExitOk;
+}
+
+int ProbeRun::check_route() {
+    Clock::time_point start = Clock::now();
+    if (options_.proxy_type == PROXY_TYPE_NONE) {
+        std::string why = try_tcp_connect(host_, port_, kStepTimeout);
+        report_.step("connect", why.empty(), ms_since(start),
+                     host_ + ":" + std::to_string(port_) + (why.empty() ? "" : ": " + why));
+        return why.empty() ? kExitOk : kExitConnect;
+    }
+    std::string proxy = options_.proxy_host + ":" + std::to_string(options_.proxy_port);
+    std::string why = try_tcp_connect(options_.proxy_host, options_.proxy_port, kStepTimeout);
+    report_.step("proxy-connect", why.empty(), ms_since(start), proxy + (why.empty() ? "" : ": " + why));
+    if (!why.empty()) return kExitProxy;
+
+    start = Clock::now();
+    proxy_t* tunnel = proxy_init(options_.proxy_type, proxy_url_.c_str());
+    int code = tunnel ? proxy_connect(tunnel, host_.c_str(), port_) : PROXY_UNSUPPORTED_PROTOCOL;
+    if (tunnel) {
+        proxy_close(tunnel);
+        proxy_free(tunnel);
+    }
+    report_.step("proxy-tunnel", code == PROXY_OK, ms_since(start),
+                 "through " + proxy + " to " + host_ + ":" + std::to_string(port_) +
+                     (code == PROXY_OK ? "" : std::string(": ") + proxy_code_text(code)));
+    return code == PROXY_OK ? kExitOk : kExitProxy;
+}
+
+int ProbeRun::sign_in(const std::string& password) {
+    LoginStatus status{};
+    login_status(options_.status, status);
+    pcon_ = dovInit(host_.c_str(), port_, options_.proxy_type,
+                    proxy_url_.empty() ? nullptr : proxy_url_.c_str());
+    if (!pcon_) {
+        report_.step("connect", false, 0, "the core refused the server address");
+        return kExitConnect;
+    }
+    dovSetHandler(pcon_, &EventFeed::callback, &feed_);
+    HandshakeWatch watch;
+    dovSetDiagnostics(&HandshakeWatch::sink, nullptr, &watch);
+    Clock::time_point start = Clock::now();
+    int rc = dovConnect(pcon_, options_.login.c_str(), password.c_str(), status.status, status.uri,
+                        nullptr, "", kComSupport, "kiv-probe 1.0", "ru", "kiv-probe 1.0",
+                        kStepTimeout);
+    dovSetDiagnostics(nullptr, nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(watch.mutex);
+    if (!watch.hello) {
+        bool tunnel = watch.tunnel_failed;
+        report_.step(tunnel ? "connect" : "hello", false, ms_since(start),
+                     std::string(dovError(rc)) + (*pcon_->errstr ? std::string(": ") + pcon_->errstr : ""));
+        return tunnel ? kExitConnect : kExitHello;
+    }
+    ping_period_ = watch.ping_period > 0 ? watch.ping_period : ping_period_;
+    report_.step("hello", true, std::chrono::duration<double, std::milli>(watch.hello_at - start).count(),
+                 "ping period " + std::to_string(watch.ping_period) + " s");
+    double login_ms = std::chrono::duration<double, std::milli>(Clock::now() - watch.hello_at).count();
+    if (rc != DOV_OK) {
+        std::string detail = rc == DOV_LOGIN_REJECT ? std::string("rejected: ") + pcon_->errstr
+                                                    : std::string(dovError(rc)) + ": " + pcon_->errstr;
+        report_.step("login", false, login_ms, detail);
+        return kExitLogin;
+    }
+    report_.step("login", true, login_ms, options_.login + " as " + options_.status);
+    return kExitOk;
+}
+
+bool ProbeRun::show(const ProbeEvent& event) {
+    report_.event(event.kind, event.fields, event.text);
+    return event.code == 0 || event.code == DOV_PACKET_NOT_PARSED;
+}
+
+int ProbeRun::await_contact_list() {
+    Clock::time_point start = Clock::now();
+    Clock::time_point deadline = start + std::chrono::seconds(kStepTimeout);
+    while (!interrupted_) {
+        auto event = feed_.next(std::min(deadline, Clock::now() + std::chrono::milliseconds(200)));
+        if (!event) {
+            if (Clock::now() >= deadline) break;
+            continue;
+        }
+        if (!show(*event)) {
+            report_.step("contact-list", false, ms_since(start), "the connection was lost");
+            return kExitLost;
+        }
+        if (event->msg == ZOLM_CS_CONTACT_LIST && event->code == 0 && event->kind == "contact-list") {
+            report_.step("contact-list", true, ms_since(start), event->text);
+            return kExitOk;
+        }
+    }
+    report_.step("contact-list", false, ms_since(start), "no contact list arrived");
+    return kExitContactList;
+}
+
+int ProbeRun::send_message() {
+    if (!options_.send) return kExitOk;
+    Clock::time_point start = Clock::now();
+    char* address = const_cast<char*>(options_.send_to.c_str());
+    int seq = dovSendMessage(pcon_, 1, &address, 0, options_.send_text.c_str(), nullptr);
+    if (seq < 0) {
+        report_.step("send", false, ms_since(start), dovError(seq));
+        return kExitSend;
+    }
+    Clock::time_point deadline = start + std::chrono::seconds(ping_period_);
+    while (!interrupted_) {
+        auto event = feed_.next(std::min(deadline, Clock::now() + std::chrono::milliseconds(200)));
+        if (!event) {
+            if (Clock::now() >= deadline) break;
+            continue;
+        }
+        if (!show(*event)) {
+            report_.step("send", false, ms_since(start), "the connection was lost");
+            return kExitLost;
+        }
+        if (event->msg == ZOLM_CS_MESSAGE_STATUS && event->seq == uint32_t(seq)) {
+            bool delivered = event->status == 0;
+            report_.step("send", delivered, ms_since(start),
+                         "to " + options_.send_to + (delivered ? ": delivered" : ": not delivered, status " +
+                                                                                     std::to_string(event->status)));
+            return delivered ? kExitOk : kExitSend;
+        }
+    }
+    report_.step("send", false, ms_since(start), "no delivery report within the ping period");
+    return kExitSend;
+}
+
+int ProbeRun::listen() {
+    if (options_.wait_seconds <= 0) return kExitOk;
+    Clock::time_point start = Clock::now();
+    Clock::time_point deadline = start + std::chrono::seconds(options_.wait_seconds);
+    while (!interrupted_ && Clock::now() < deadline) {
+        auto event = feed_.next(std::min(deadline, Clock::now() + std::chrono::milliseconds(200)));
+        if (event && !show(*event)) {
+            report_.step("listen", false, ms_since(start), "the connection was lost");
+            return kExitLost;
+        }
+    }
+    report_.step("listen", true, ms_since(start), interrupted_ ? "interrupted" : "time is up");
+    return kExitOk;
+}
+
+}  // namespace probe
