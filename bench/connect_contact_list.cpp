@@ -65,7 +65,8 @@ double coreRun(const Bytes& list) {
     double seconds = -1;
     if (kivtest::connectAsTester(pcon, 10) == DOV_OK) {
         std::unique_lock<std::mutex> lock(delivery.mutex);
-        if (delivery.cond.wait_for(lock, std::chrono::seconds(10), [&] { return delivery.delivered; }))
+        if (delivery.cond.wait_for(lock, std::chrono::seconds(10),
+                                   [&] { return delivery.delivered; }))
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
     dovFree(pcon);
@@ -99,7 +100,8 @@ double rawRun(const Bytes& list) {
     const Bytes login = kivtest::framePacket(ZOLM_CS_LOGIN, 2, kivtest::lpsBytes("tester"));
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) > 0 && readAll(fd, 44 + 4) &&
-        send(fd, login.data(), login.size(), MSG_NOSIGNAL) > 0 && readAll(fd, 44 + 44 + list.size()))
+        send(fd, login.data(), login.size(), MSG_NOSIGNAL) > 0 &&
+        readAll(fd, 44 + 44 + list.size()))
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
     close(fd);
     server.join();
@@ -129,8 +131,9 @@ int main() {
     dovShutdown();
     const double baseline = median(raw);
     const double value = median(core);
-    printf("BENCH raw_loopback_contact_list %.3f ms ratio=1.00 baseline=raw_loopback_contact_list\n",
-           baseline);
+    printf(
+        "BENCH raw_loopback_contact_list %.3f ms ratio=1.00 baseline=raw_loopback_contact_list\n",
+        baseline);
     printf("BENCH connect_to_contact_list %.3f ms ratio=%.2f baseline=raw_loopback_contact_list\n",
            value, value / baseline);
     return 0;

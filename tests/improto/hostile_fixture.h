@@ -46,6 +46,18 @@ class PeakMemory {
     long start_ = 0;
 };
 
+// A packet the server sends now reaches the callback whole.
+inline void expectPacketArrives(ScriptedPeer& peer, EventRecorder& recorder) {
+    constexpr uint32_t seq = 4242;
+    const size_t before = recorder.accepted().size();
+    ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, seq)));
+    ASSERT_TRUE(recorder.waitFor(before + 1));
+    const RecordedEvent last = recorder.accepted().back();
+    EXPECT_EQ(last.code, 0);
+    EXPECT_EQ(last.seq, seq);
+    EXPECT_EQ(last.msg, PLAIN_MSG);
+}
+
 class HostileServerTest : public SignedInTest {
   protected:
     // A decoder that allocated what a hostile count asks for would hold
@@ -74,18 +86,17 @@ class HostileServerTest : public SignedInTest {
         return pcon->osize;
     }
 
+    int outputPending() {
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        return pcon->opos;
+    }
+
     // The engine still serves this object: it signs in anew and the next
     // packet of the new session arrives whole.
     void expectSignsInAgain() {
         dovDisconnect(pcon);
         ASSERT_EQ(signIn(pcon, peer), DOV_OK);
-        const size_t before = recorder.accepted().size();
-        ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 4242)));
-        ASSERT_TRUE(recorder.waitFor(before + 1));
-        const RecordedEvent last = recorder.accepted().back();
-        EXPECT_EQ(last.code, 0);
-        EXPECT_EQ(last.seq, 4242u);
-        EXPECT_EQ(last.msg, PLAIN_MSG);
+        expectPacketArrives(peer, recorder);
     }
 
   private:
