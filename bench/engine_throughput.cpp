@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "improto.h"
+#include "loopback.h"
 
 namespace {
 
@@ -61,19 +63,6 @@ bool readPacket(int fd, uint32_t* seq) {
     return dlen == 0 || recv(fd, body.data(), dlen, MSG_WAITALL) == static_cast<ssize_t>(dlen);
 }
 
-int listenLoopback(int* port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(fd, 1);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    *port = ntohs(addr.sin_port);
-    return fd;
-}
-
 // The sender: accepts one client, optionally plays the server's side of the
 // login, waits for the go byte on `go`, then streams `count` packets.
 [[noreturn]] void runSender(int listenFd, int go, bool login, size_t count, size_t bodySize) {
@@ -104,7 +93,7 @@ int listenLoopback(int* port) {
 }
 
 pid_t startSender(int* port, int* go, bool login, size_t count, size_t bodySize) {
-    const int listenFd = listenLoopback(port);
+    const int listenFd = kivtest::listenOnLoopback(1, port);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1;
     const pid_t pid = fork();
@@ -145,7 +134,7 @@ double rawSeconds(size_t count, size_t bodySize) {
 struct Counter {
     std::mutex mutex;
     std::condition_variable done;
-    size_t seen = 0;
+    std::atomic<size_t> seen{0};
     size_t wanted = 0;
 };
 
@@ -181,9 +170,12 @@ double engineSeconds(size_t count, size_t bodySize) {
                               [&] { return counter.seen >= counter.wanted; });
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (counter.seen != count)
-        fprintf(stderr, "engine delivered %zu of %zu\n", counter.seen, count);
+    if (counter.seen != count) {
+        fprintf(stderr, "engine delivered %zu of %zu\n", counter.seen.load(), count);
+    }
     dovFree(pcon);
+    // The next sender is forked from a process without the engine's threads.
+    dovShutdown();
     close(go);
     waitpid(pid, nullptr, 0);
     return seconds;
@@ -195,27 +187,34 @@ void report(const char* name, double value, const char* unit, double baseline,
            baselineName);
 }
 
+// Best of a few rounds, so that a busy machine disturbs the figures less.
+template <typename Measure>
+double fastest(Measure measure) {
+    double best = measure();
+    for (int round = 1; round < 3; ++round) best = std::min(best, measure());
+    return best;
+}
+
 }  // namespace
 
 int main() {
     constexpr size_t kibPackets = 200000;
     constexpr size_t emptyPackets = 3000000;
 
-    const double rawKib = rawSeconds(kibPackets, 1024);
-    const double engineKib = engineSeconds(kibPackets, 1024);
+    const double rawKib = fastest([] { return rawSeconds(kibPackets, 1024); });
+    const double engineKib = fastest([] { return engineSeconds(kibPackets, 1024); });
     const double kibMegabytes = static_cast<double>(kibPackets * (44 + 1024)) / 1e6;
     report("raw_loopback_read_1k", kibMegabytes / rawKib, "MB/s", kibMegabytes / rawKib,
            "raw_loopback_read_1k");
     report("engine_inbound_1k", kibMegabytes / engineKib, "MB/s", kibMegabytes / rawKib,
            "raw_loopback_read_1k");
 
-    const double rawEmpty = rawSeconds(emptyPackets, 0);
-    const double engineEmpty = engineSeconds(emptyPackets, 0);
+    const double rawEmpty = fastest([] { return rawSeconds(emptyPackets, 0); });
+    const double engineEmpty = fastest([] { return engineSeconds(emptyPackets, 0); });
     const double packets = static_cast<double>(emptyPackets);
     report("raw_loopback_read_empty", packets / rawEmpty, "packets/s", packets / rawEmpty,
            "raw_loopback_read_empty");
     report("engine_inbound_empty", packets / engineEmpty, "packets/s", packets / rawEmpty,
            "raw_loopback_read_empty");
-    dovShutdown();
     return 0;
 }

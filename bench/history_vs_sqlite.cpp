@@ -5,8 +5,11 @@
 //   history_vs_sqlite [MESSAGES]      (default 1,000,000)
 //
 // Files go to a fresh directory below $TMPDIR (or /tmp), removed at the end.
-// Neither store syncs per message: SQLite runs in WAL mode with
-// synchronous=OFF and one transaction per batch of appends.
+// Neither store syncs: SQLite runs in WAL mode with synchronous=OFF. A history
+// append is in the file when the call returns, so the like-for-like SQLite
+// append commits each message (sqlite_append); a second figure puts the
+// history beside SQLite committing 1,000 messages per transaction
+// (sqlite_append_batched), which a killed process loses whole.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -39,9 +42,10 @@ struct Sample {
 
 // Texts of 20 to 400 bytes made of words; one message in ten is rich text.
 std::vector<Sample> makeMessages(int count, uint32_t seed, time_t start, int spacing) {
-    static const char* kWords[] = {"hello", "see", "you", "tomorrow", "at", "the", "office",
-                                   "meeting", "ok", "thanks", "photo", "link", "call", "me",
-                                   "later", "weekend", "great", "news", "lunch", "train"};
+    static const char* kWords[] = {"hello",   "see",    "you",     "tomorrow", "at",
+                                   "the",     "office", "meeting", "ok",       "thanks",
+                                   "photo",   "link",   "call",    "me",       "later",
+                                   "weekend", "great",  "news",    "lunch",    "train"};
     std::mt19937 random(seed);
     std::vector<Sample> out(static_cast<size_t>(count));
     time_t when = start;
@@ -104,14 +108,15 @@ void reportPair(const char* name, double value, const char* baselineName, double
 }
 
 class Sqlite {
-public:
+  public:
     explicit Sqlite(const std::string& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) fail("open");
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=OFF");
-        exec("CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, email TEXT, "
-             "phone TEXT, text TEXT, rtf TEXT, background INTEGER, flags INTEGER, dir INTEGER, "
-             "time INTEGER)");
+        exec(
+            "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, email TEXT, "
+            "phone TEXT, text TEXT, rtf TEXT, background INTEGER, flags INTEGER, dir INTEGER, "
+            "time INTEGER)");
     }
     ~Sqlite() { sqlite3_close(db_); }
 
@@ -247,7 +252,7 @@ int main(int argc, char** argv) {
     {
         Sqlite batched(dir + "/batched.sqlite");
         double batchedTime = seconds([&] { sqliteAppend(batched, messages, kBatch); });
-        reportPair("history_append", count / historyAppend, "sqlite_append_batched",
+        reportPair("history_append_vs_batched", count / historyAppend, "sqlite_append_batched",
                    count / batchedTime, "msg/s");
     }
     dovCloseHistory(ph);
@@ -282,7 +287,8 @@ int main(int argc, char** argv) {
     // A substring search over every text.
     int64_t foundHistory = 0, foundSqlite = 0;
     double search = fastest(2, [&] { foundHistory = historySearch(ph, "tomorrow at the"); });
-    double sqliteSearchTime = fastest(2, [&] { foundSqlite = sqliteSearch(db, "tomorrow at the"); });
+    double sqliteSearchTime =
+        fastest(2, [&] { foundSqlite = sqliteSearch(db, "tomorrow at the"); });
     if (foundHistory != foundSqlite) fprintf(stderr, "search results differ\n");
     reportPair("history_search", search * 1e3, "sqlite_search", sqliteSearchTime * 1e3, "ms");
 

@@ -1,5 +1,6 @@
 // Reading and writing a 4 KiB formatted message as RTF, against Qt's own HTML
-// import and export of the same document in the same run.
+// import and export of the same document in the same run; a 64 KiB message
+// with many runs shows that the cost grows with the size and not faster.
 #include "KivRtfReader.h"
 #include "KivRtfWriter.h"
 
@@ -15,11 +16,9 @@
 
 namespace {
 
-constexpr qsizetype kMessageRtfBytes = 4096;
-
 // A chat message with a bit of everything: Cyrillic and Latin text, bold,
-// italic, colours, sizes, links and paragraphs, grown until its RTF is 4 KiB.
-void buildMessage(QTextDocument& document) {
+// italic, colours, sizes, links and paragraphs, grown until its RTF has rtfBytes.
+void buildMessage(QTextDocument& document, qsizetype rtfBytes) {
     QTextCharFormat plain;
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
@@ -35,7 +34,7 @@ void buildMessage(QTextDocument& document) {
     link.setFontUnderline(true);
 
     QTextCursor cursor(&document);
-    for (int line = 0; KivRtfWriter::write(document).size() < kMessageRtfBytes; ++line) {
+    for (int line = 0; KivRtfWriter::write(document).size() < rtfBytes; ++line) {
         if (line > 0) cursor.insertBlock();
         cursor.insertText("Привет! Как дела? ", plain);
         cursor.insertText("Сегодня встречаемся ", bold);
@@ -51,30 +50,31 @@ struct Message {
     QByteArray rtf;
     QString html;
 
-    Message() {
-        buildMessage(document);
+    explicit Message(qsizetype rtfBytes) {
+        buildMessage(document, rtfBytes);
         rtf = KivRtfWriter::write(document);
         html = document.toHtml();
     }
 };
 
-const Message& message() {
-    static const Message m;
-    return m;
+const Message& message(qsizetype rtfBytes) {
+    static const Message small(4096);
+    static const Message large(65536);
+    return rtfBytes <= small.rtf.size() ? small : large;
 }
 
 void BM_html_import(benchmark::State& state) {
-    const QString& html = message().html;
+    const QString& html = message(state.range(0)).html;
     for (auto _ : state) {
         QTextDocument document;
         document.setHtml(html);
         benchmark::DoNotOptimize(document.characterCount());
     }
 }
-BENCHMARK(BM_html_import);
+BENCHMARK(BM_html_import)->Arg(4096)->Arg(65536);
 
 void BM_rtf_read(benchmark::State& state) {
-    const QByteArray& rtf = message().rtf;
+    const QByteArray& rtf = message(state.range(0)).rtf;
     const KivRtfReader reader;
     for (auto _ : state) {
         QTextDocument document;
@@ -82,17 +82,19 @@ void BM_rtf_read(benchmark::State& state) {
         benchmark::DoNotOptimize(document.characterCount());
     }
 }
-BENCHMARK(BM_rtf_read);
+BENCHMARK(BM_rtf_read)->Arg(4096)->Arg(65536);
 
 void BM_html_export(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(message().document.toHtml());
+    const QTextDocument& document = message(state.range(0)).document;
+    for (auto _ : state) benchmark::DoNotOptimize(document.toHtml());
 }
-BENCHMARK(BM_html_export);
+BENCHMARK(BM_html_export)->Arg(4096)->Arg(65536);
 
 void BM_rtf_write(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(KivRtfWriter::write(message().document));
+    const QTextDocument& document = message(state.range(0)).document;
+    for (auto _ : state) benchmark::DoNotOptimize(KivRtfWriter::write(document));
 }
-BENCHMARK(BM_rtf_write);
+BENCHMARK(BM_rtf_write)->Arg(4096)->Arg(65536);
 
 // Keeps the real time per iteration, in microseconds, of every run.
 class TimeKeeper : public benchmark::ConsoleReporter {
@@ -108,14 +110,17 @@ class TimeKeeper : public benchmark::ConsoleReporter {
     std::map<std::string, double> times;
 };
 
-bool printRatio(const TimeKeeper& keeper, const std::string& name, const std::string& baseline) {
-    const auto value = keeper.times.find("BM_" + name);
-    const auto base = keeper.times.find("BM_" + baseline);
+// Prints name against baseline for the message of the given size ("4096" or "65536").
+bool printRatio(const TimeKeeper& keeper, const std::string& name, const std::string& baseline,
+                const std::string& size) {
+    const auto value = keeper.times.find("BM_" + name + "/" + size);
+    const auto base = keeper.times.find("BM_" + baseline + "/" + size);
     if (value == keeper.times.end() || base == keeper.times.end() || base->second <= 0) {
         return false;
     }
-    printf("BENCH %s %.2f us ratio=%.3f baseline=%s\n", name.c_str(), value->second,
-           value->second / base->second, baseline.c_str());
+    const std::string suffix = size == "4096" ? "_4k" : "_64k";
+    printf("BENCH %s%s %.2f us ratio=%.3f baseline=%s%s\n", name.c_str(), suffix.c_str(),
+           value->second, value->second / base->second, baseline.c_str(), suffix.c_str());
     return true;
 }
 
@@ -125,16 +130,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    printf("message: %lld bytes of RTF, %lld bytes of HTML, %d characters\n",
-           static_cast<long long>(message().rtf.size()),
-           static_cast<long long>(message().html.toUtf8().size()),
-           message().document.characterCount());
     TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
-    const bool ok = printRatio(keeper, "html_import", "html_import") &&
-                    printRatio(keeper, "rtf_read", "html_import") &&
-                    printRatio(keeper, "html_export", "html_export") &&
-                    printRatio(keeper, "rtf_write", "html_export");
+    bool ok = true;
+    for (const std::string size : {"4096", "65536"}) {
+        ok = printRatio(keeper, "html_import", "html_import", size) &&
+             printRatio(keeper, "rtf_read", "html_import", size) &&
+             printRatio(keeper, "html_export", "html_export", size) &&
+             printRatio(keeper, "rtf_write", "html_export", size) && ok;
+    }
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

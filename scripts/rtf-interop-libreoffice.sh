@@ -20,5 +20,5 @@ fi
 dir=${1:-build-interop}
 export QT_QPA_PLATFORM=offscreen
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" --target kiv_rtf_libreoffice_test -j "$(nproc)"
+cmake --build "$dir" --target kiv_rtf_libreoffice_test -j "${JOBS:-$(nproc)}"
 "$dir/tests/Source/conversations/kiv_rtf_libreoffice_test"

@@ -12,7 +12,11 @@ QColor tableColour(const QList<QColor>& colours, int index) {
 
 KivRtfDocumentBuilder::KivRtfDocumentBuilder(QTextDocument* document, const KivRtfTables& tables,
                                              qsizetype maxLength)
-    : tables_(tables), cursor_(document), room_(maxLength) {}
+    : tables_(tables), cursor_(document), room_(maxLength) {
+    // One edit block for the whole document: inserting run by run outside one
+    // costs time that grows with the square of the number of runs.
+    cursor_.beginEditBlock();
+}
 
 void KivRtfDocumentBuilder::appendText(QStringView text, const KivRtfCharState& state) {
     if (text.isEmpty()) return;
@@ -32,6 +36,7 @@ void KivRtfDocumentBuilder::appendParagraph(const KivRtfCharState& state) {
 
 void KivRtfDocumentBuilder::finish() {
     flush();
+    cursor_.endEditBlock();
 }
 
 void KivRtfDocumentBuilder::flush() {

@@ -46,7 +46,7 @@ class KivRtfDocumentBuilder {
 
     void appendText(QStringView text, const KivRtfCharState& state);
     void appendParagraph(const KivRtfCharState& state);
-    // Moves the text still held back into the document.
+    // Moves the text still held back into the document; called once, last.
     void finish();
 
     // True once text had to be dropped because the document was full.

@@ -14,7 +14,8 @@ class QTextDocument;
 
 struct KivRtfLimits {
     int maxGroupDepth = 64;
-    qsizetype maxTextLength = 1 << 20;  // characters (UTF-16 code units)
+    // Characters (UTF-16 code units): ten times what one message may hold when sent.
+    qsizetype maxTextLength = 100000;
 };
 
 enum class KivRtfReadStatus {

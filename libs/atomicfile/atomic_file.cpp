@@ -111,8 +111,8 @@ bool AtomicFile::write(const void* data, size_t size) {
 
 bool AtomicFile::copyFrom(int source, off_t from, off_t length) {
     while (length > 0 && flush()) {
-        size_t want = length < static_cast<off_t>(kBufferSize) ? static_cast<size_t>(length)
-                                                               : kBufferSize;
+        size_t want =
+            length < static_cast<off_t>(kBufferSize) ? static_cast<size_t>(length) : kBufferSize;
         ssize_t n = pread(source, buffer_, want, from);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -155,7 +155,9 @@ int AtomicFile::commit() {
     return fd;
 }
 
-int AtomicFile::commitAndClose() { return syncAndRename(true) ? 0 : -1; }
+int AtomicFile::commitAndClose() {
+    return syncAndRename(true) ? 0 : -1;
+}
 
 int makePrivateDirectories(const char* path) {
     if (path == nullptr || *path == '\0') return -1;

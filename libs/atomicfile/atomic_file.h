@@ -10,7 +10,7 @@
 #include <cstddef>
 
 class AtomicFile {
-public:
+  public:
     // Creates the temporary file (mode 0600) beside `target`; check ok().
     explicit AtomicFile(const char* target);
     ~AtomicFile();  // removes the temporary file unless it was committed
@@ -34,7 +34,7 @@ public:
     // is closed, and the close checked, before the rename. 0 or -1.
     int commitAndClose();
 
-private:
+  private:
     bool flush();
     bool syncAndRename(bool closeFirst);
 

@@ -11,12 +11,11 @@ namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 
-}  // namespace
-
-bool readExactly(int fd, void* data, size_t size, uint64_t offset) {
-    unsigned char* p = static_cast<unsigned char*>(data);
+// Repeats a positioned read or write until all `size` bytes are done.
+template <typename Byte, typename Transfer>
+bool transferExactly(Transfer transfer, int fd, Byte* p, size_t size, uint64_t offset) {
     while (size > 0) {
-        ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
+        ssize_t n = transfer(fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -26,17 +25,14 @@ bool readExactly(int fd, void* data, size_t size, uint64_t offset) {
     return true;
 }
 
+}  // namespace
+
+bool readExactly(int fd, void* data, size_t size, uint64_t offset) {
+    return transferExactly(pread, fd, static_cast<unsigned char*>(data), size, offset);
+}
+
 bool writeExactly(int fd, const void* data, size_t size, uint64_t offset) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
+    return transferExactly(pwrite, fd, static_cast<const unsigned char*>(data), size, offset);
 }
 
 RecordReader::RecordReader(int fd, const std::vector<uint64_t>& offsets, size_t last)
@@ -48,7 +44,9 @@ RecordReader::RecordReader(int fd, const std::vector<uint64_t>& offsets, size_t 
       bufferStart_(0),
       bufferLength_(0) {}
 
-RecordReader::~RecordReader() { free(buffer_); }
+RecordReader::~RecordReader() {
+    free(buffer_);
+}
 
 unsigned char* RecordReader::record(size_t i, uint64_t* size) {
     if (i >= last_ || i + 1 >= offsets_.size()) return nullptr;

@@ -19,7 +19,7 @@ struct HistoryIndex {
 
 // Takes the handle's mutex for a scope when `lock` is set.
 class HistoryLock {
-public:
+  public:
     HistoryLock(TImHistory* ph, int lock) : ph_(lock ? ph : nullptr) {
         if (ph_ != nullptr) pthread_mutex_lock(&ph_->mutex);
     }
@@ -29,14 +29,14 @@ public:
     HistoryLock(const HistoryLock&) = delete;
     HistoryLock& operator=(const HistoryLock&) = delete;
 
-private:
+  private:
     TImHistory* ph_;
 };
 
 // Reads whole records of an indexed file in order, in big
 // blocks, so that a long run of records costs a few large reads.
 class RecordReader {
-public:
+  public:
     // Records up to (not including) `last` will be asked for.
     RecordReader(int fd, const std::vector<uint64_t>& offsets, size_t last);
     ~RecordReader();
@@ -48,7 +48,7 @@ public:
     // not a whole record. Valid until the next call.
     unsigned char* record(size_t i, uint64_t* size);
 
-private:
+  private:
     int fd_;
     const std::vector<uint64_t>& offsets_;
     size_t last_;
@@ -69,6 +69,3 @@ void adoptReplacement(TImHistory* ph, int fd, std::vector<uint64_t>* offsets);
 
 // Frees the four strings of a message and sets them to NULL.
 void freeMessageStrings(TImMessage* msg);
-
-// True for a handle with an open descriptor.
-inline bool usableHandle(const TImHistory* ph) { return ph != nullptr && ph->fd >= 0; }

@@ -55,14 +55,15 @@ int readRecords(TImHistory* ph, int from, int count, TImMessage* out) {
 }  // namespace
 
 int dovAddToHistoryEx(TImHistory* ph, const TImMessage* msg, int lock) {
-    if (!usableHandle(ph) || msg == nullptr) return -1;
+    if (ph == nullptr || msg == nullptr) return -1;
     if (msg->text == nullptr && msg->rtf == nullptr) return -1;
     uint64_t size = encodedRecordSize(msg);
     if (size == 0) return -1;
     // Most messages fit the buffer on the stack.
     unsigned char small[2048];
-    unsigned char* record =
-        size <= sizeof small ? small : static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
+    unsigned char* record = size <= sizeof small
+                                ? small
+                                : static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
     if (record == nullptr) return -1;
     time_t when = msg->time != 0 ? msg->time : time(nullptr);
     encodeRecord(msg, 0, static_cast<int32_t>(when), record);
@@ -75,7 +76,9 @@ int dovAddToHistoryEx(TImHistory* ph, const TImMessage* msg, int lock) {
     return result;
 }
 
-int dovAddToHistory(TImHistory* ph, const TImMessage* msg) { return dovAddToHistoryEx(ph, msg, 1); }
+int dovAddToHistory(TImHistory* ph, const TImMessage* msg) {
+    return dovAddToHistoryEx(ph, msg, 1);
+}
 
 int dovReadFromHistoryEx(TImHistory* ph, int from, int count, TImMessage** msg, int lock) {
     if (msg == nullptr) return -1;
@@ -105,8 +108,9 @@ int dovReadBackwardFromHistory(TImHistory* ph, int count, TImMessage** msg) {
 }
 
 time_t dovGetLastMessageTime(TImHistory* ph) {
-    if (!usableHandle(ph)) return 0;
+    if (ph == nullptr) return 0;
     HistoryLock guard(ph, 1);
+    if (ph->fd < 0) return 0;
     const std::vector<uint64_t>& offsets = ph->index->offsets;
     for (size_t i = static_cast<size_t>(ph->count); i-- > 0;) {
         unsigned char prefix[kRecordPrefixSize];

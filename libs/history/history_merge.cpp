@@ -92,7 +92,7 @@ int mergeInto(TImHistory* ph, TImMessage* b, int nb) {
 }  // namespace
 
 int dovMergeHistories(TImHistory* ph1, TImHistory* ph2) {
-    if (!usableHandle(ph1) || !usableHandle(ph2)) return -1;
+    if (ph1 == nullptr || ph2 == nullptr) return -1;
     if (ph1 == ph2) return 0;
     // The second file is read under its own lock before the first is locked,
     // so two merges in opposite directions cannot wait for each other.

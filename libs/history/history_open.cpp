@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +74,8 @@ bool indexFile(int fd, const char* path, HistoryIndex* index) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-    index->offsets.reserve(static_cast<size_t>(fileSize / 256) + 1);
+    // Room for the usual record sizes up front, bounded for huge files.
+    index->offsets.reserve(static_cast<size_t>(std::min<uint64_t>(fileSize / 256, 1 << 24)) + 1);
     int64_t validEnd = scanRecords(fd, fileSize, &index->offsets);
     if (validEnd < 0) return false;
     if (static_cast<uint64_t>(validEnd) == fileSize) return true;
@@ -98,8 +100,8 @@ TImHistory* dovOpenHistory(const char* fileName) {
     HistoryIndex* index = new (std::nothrow) HistoryIndex;
     TImHistory* ph = static_cast<TImHistory*>(calloc(1, sizeof(TImHistory)));
     char* name = strdup(fileName);
-    if (index == nullptr || ph == nullptr || name == nullptr || !indexFileOrFail(fd, fileName, index) ||
-        index->offsets.size() - 1 > INT32_MAX) {
+    if (index == nullptr || ph == nullptr || name == nullptr ||
+        !indexFileOrFail(fd, fileName, index) || index->offsets.size() - 1 > INT32_MAX) {
         close(fd);
         free(name);
         free(ph);

@@ -68,7 +68,7 @@ int deleteRecords(TImHistory* ph, const unsigned int* idArray, int count) {
 }  // namespace
 
 int dovDeleteFromHistory(TImHistory* ph, unsigned int* idArray, int count) {
-    if (!usableHandle(ph) || idArray == nullptr || count <= 0) return -1;
+    if (ph == nullptr || idArray == nullptr || count <= 0) return -1;
     try {
         return deleteRecords(ph, idArray, count);
     } catch (const std::bad_alloc&) {
@@ -77,9 +77,10 @@ int dovDeleteFromHistory(TImHistory* ph, unsigned int* idArray, int count) {
 }
 
 int dovDeleteAllFromHistory(TImHistory* ph) {
-    if (!usableHandle(ph)) return -1;
+    if (ph == nullptr) return -1;
     try {
         HistoryLock guard(ph, 1);
+        if (ph->fd < 0) return -1;
         HistoryRewrite rewrite(ph);
         return rewrite.commit() < 0 ? -1 : 0;
     } catch (const std::bad_alloc&) {

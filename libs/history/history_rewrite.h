@@ -11,7 +11,7 @@
 #include "imhistory.h"
 
 class HistoryRewrite {
-public:
+  public:
     explicit HistoryRewrite(TImHistory* ph);
 
     // Copies the first `records` records of the current file unchanged.
@@ -22,7 +22,7 @@ public:
     // contents. The new record count, or -1 with the old file kept.
     int commit();
 
-private:
+  private:
     TImHistory* ph_;
     AtomicFile file_;
     std::vector<uint64_t> offsets_;

@@ -10,10 +10,6 @@ namespace {
 constexpr size_t kIdOffset = 32;
 constexpr size_t kTimeOffset = 36;
 
-uint32_t readWord(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
 void writeWord(unsigned char* p, uint32_t value) {
     p[0] = static_cast<unsigned char>(value >> 24);
     p[1] = static_cast<unsigned char>(value >> 16);
@@ -21,9 +17,9 @@ void writeWord(unsigned char* p, uint32_t value) {
     p[3] = static_cast<unsigned char>(value);
 }
 
-int32_t readSigned(const unsigned char* p) { return static_cast<int32_t>(readWord(p)); }
-
-size_t lengthOf(const char* s) { return s == nullptr ? 0 : strlen(s); }
+size_t lengthOf(const char* s) {
+    return s == nullptr ? 0 : strlen(s);
+}
 
 // A heap copy of `length` bytes with a terminator, or NULL for length 0.
 bool copyString(const unsigned char* from, int32_t length, char** out) {
@@ -43,17 +39,6 @@ unsigned char* putString(unsigned char* out, const char* s, size_t length) {
 }
 
 }  // namespace
-
-uint64_t checkedRecordSize(const unsigned char* record, uint64_t available) {
-    if (available < kRecordPrefixSize) return 0;
-    int64_t length = readSigned(record);
-    int64_t mail = readSigned(record + 4), text = readSigned(record + 8);
-    int64_t rtf = readSigned(record + 12), phone = readSigned(record + 16);
-    if ((mail | text | rtf | phone) < 0) return 0;
-    if (length != int64_t{kHeaderSize} + mail + text + rtf + phone) return 0;
-    uint64_t size = kLengthWordSize + static_cast<uint64_t>(length);
-    return size <= available ? size : 0;
-}
 
 data_t decodeHeader(const unsigned char* record) {
     const unsigned char* h = record + kLengthWordSize;
@@ -86,8 +71,8 @@ bool decodeRecord(const unsigned char* record, TImMessage* msg) {
 }
 
 uint64_t encodedRecordSize(const TImMessage* msg) {
-    uint64_t strings = uint64_t{lengthOf(msg->email)} + lengthOf(msg->phone) +
-                       lengthOf(msg->text) + lengthOf(msg->rtf);
+    uint64_t strings = uint64_t{lengthOf(msg->email)} + lengthOf(msg->phone) + lengthOf(msg->text) +
+                       lengthOf(msg->rtf);
     if (kHeaderSize + strings > INT32_MAX) return 0;
     return kRecordPrefixSize + strings;
 }
@@ -115,7 +100,9 @@ void encodeRecord(const TImMessage* msg, uint32_t id, int32_t time, unsigned cha
     putString(out, msg->rtf, rtf);
 }
 
-void setRecordId(unsigned char* record, uint32_t id) { writeWord(record + kIdOffset, id); }
+void setRecordId(unsigned char* record, uint32_t id) {
+    writeWord(record + kIdOffset, id);
+}
 
 void setRecordTime(unsigned char* record, int32_t time) {
     writeWord(record + kTimeOffset, static_cast<uint32_t>(time));

@@ -25,11 +25,29 @@ struct data_t {
     int32_t time;
 };
 
+inline uint32_t readWord(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+inline int32_t readSigned(const unsigned char* p) {
+    return static_cast<int32_t>(readWord(p));
+}
+
 // Size of the whole record at `record` (length word included) when its length
 // word agrees with the header's string lengths, every length is non-negative
 // and the record fits in the `available` bytes from its start; 0 otherwise.
-// Reads kRecordPrefixSize bytes, and only when `available` holds them.
-uint64_t checkedRecordSize(const unsigned char* record, uint64_t available);
+// Reads kRecordPrefixSize bytes, and only when `available` holds them. Inline:
+// opening a file runs it once per record.
+inline uint64_t checkedRecordSize(const unsigned char* record, uint64_t available) {
+    if (available < kRecordPrefixSize) return 0;
+    int64_t length = readSigned(record);
+    int64_t mail = readSigned(record + 4), text = readSigned(record + 8);
+    int64_t rtf = readSigned(record + 12), phone = readSigned(record + 16);
+    if ((mail | text | rtf | phone) < 0) return 0;
+    if (length != int64_t{kHeaderSize} + mail + text + rtf + phone) return 0;
+    uint64_t size = kLengthWordSize + static_cast<uint64_t>(length);
+    return size <= available ? size : 0;
+}
 
 // The header of a record (kRecordPrefixSize bytes at `record`).
 data_t decodeHeader(const unsigned char* record);

@@ -50,4 +50,7 @@ struct TDovConnection {
     void* callback_data = nullptr;
     // Outcome of the running handshake, set by its callbacks under mutex.
     int verdict = DOV_VERDICT_PENDING;
+    // Also guards callback/callback_data (written under both locks), so that
+    // the event thread reads them without waiting for the I/O thread's mutex.
+    std::mutex handler_mutex;
 };

@@ -87,6 +87,11 @@ TDovConnection* dovInit(const char* host, int port, proxy_type_t proxy_type,
 void dovSetHandler(TDovConnection* pcon, dov_callback_t callback, void* data) {
     if (pcon == nullptr) return;
     std::lock_guard<std::mutex> lock(pcon->mutex);
+    install_callback(pcon, callback, data);
+}
+
+void install_callback(TDovConnection* pcon, dov_callback_t callback, void* data) {
+    std::lock_guard<std::mutex> handler(pcon->handler_mutex);
     pcon->callback = callback;
     pcon->callback_data = data;
 }

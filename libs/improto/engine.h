@@ -49,6 +49,9 @@ bool defer_free_of_dispatching(TDovConnection* pcon);
 // Resets the dispatch statistics for the next start of the event thread.
 void event_run_reset();
 
+// Installs the event callback; caller holds pcon->mutex.
+void install_callback(TDovConnection* pcon, dov_callback_t callback, void* data);
+
 // Makes the I/O thread leave its wait at once.
 void wakeup_connection();
 // Closes and frees the tunnel; connected is not touched. Caller holds pcon->mutex.

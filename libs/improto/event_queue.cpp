@@ -22,6 +22,33 @@ constexpr int EVENT_IN_DISPATCH = 2;
 int declined_count = 0;
 bool stopped = false;
 
+// Shells of handled events kept for reuse, so that a stream of packets costs no
+// allocation per packet. The event thread fills `spare_events` (under the queue
+// lock); the I/O thread takes the whole list into its own reserve when it
+// queues a batch.
+constexpr int SPARE_EVENTS_MAX = 4096;
+dov_event_t* spare_events = nullptr;
+int spare_count = 0;
+thread_local dov_event_t* reserve = nullptr;
+
+void recycle_nolock(dov_event_t* ev) {
+    if (spare_count >= SPARE_EVENTS_MAX) {
+        delete ev;
+        return;
+    }
+    ev->next = spare_events;
+    spare_events = ev;
+    ++spare_count;
+}
+
+void delete_list(dov_event_t* ev) {
+    while (ev != nullptr) {
+        dov_event_t* next = ev->next;
+        delete ev;
+        ev = next;
+    }
+}
+
 void unlink_nolock(dov_event_t* ev) {
     ev->prev->next = ev->next;
     ev->next->prev = ev->prev;
@@ -57,7 +84,13 @@ void free_chain(dov_event_t* ev) {
 }  // namespace
 
 dov_event_t* new_event(const TDovConnection* pcon, int code, uint32_t seq, uint32_t msg) {
-    auto* ev = new dov_event_t{};
+    dov_event_t* ev = reserve;
+    if (ev != nullptr) {
+        reserve = ev->next;
+        *ev = dov_event_t{};
+    } else {
+        ev = new dov_event_t{};
+    }
     ev->connectId = pcon->connectId;
     ev->connectNo = pcon->connectNo;
     ev->code = code;
@@ -88,6 +121,11 @@ void queue_batch(dov_event_batch_t* batch) {
     {
         std::lock_guard<std::mutex> lock(event_mutex);
         append_nolock(batch->head, batch->tail);
+        if (reserve == nullptr) {
+            reserve = spare_events;
+            spare_events = nullptr;
+            spare_count = 0;
+        }
     }
     event_cond.notify_one();
     batch->head = batch->tail = nullptr;
@@ -125,8 +163,17 @@ void reenable_connection_events(const TDovConnection* pcon) {
     event_cond.notify_one();
 }
 
-dov_event_t* take_event() {
+dov_event_t* take_event(dov_event_t* done, bool handled) {
+    if (done != nullptr) {
+        debug("----------------Free event----------------\n");
+        if (done->code == 0) free_packet(&done->pkt);
+    }
     std::unique_lock<std::mutex> lock(event_mutex);
+    if (done != nullptr) {
+        unlink_nolock(done);
+        if (handled) clear_pending_nolock(done->connectId);
+        recycle_nolock(done);
+    }
     for (;;) {
         if (stopped) return nullptr;
         dov_event_t* ev = event_queue.next;
@@ -147,15 +194,6 @@ void decline_event(dov_event_t* ev) {
     ++declined_count;
 }
 
-void finish_event(dov_event_t* ev, bool handled) {
-    {
-        std::lock_guard<std::mutex> lock(event_mutex);
-        unlink_nolock(ev);
-        if (handled) clear_pending_nolock(ev->connectId);
-    }
-    free_event(ev);
-}
-
 void event_queue_stop() {
     {
         std::lock_guard<std::mutex> lock(event_mutex);
@@ -174,6 +212,14 @@ void event_queue_restart() {
             batch_add(&left, ev);
         }
         stopped = false;
+        delete_list(spare_events);
+        spare_events = nullptr;
+        spare_count = 0;
     }
     free_chain(left.head);
+}
+
+void release_event_reserve() {
+    delete_list(reserve);
+    reserve = nullptr;
 }

@@ -32,6 +32,8 @@ void free_event(dov_event_t* ev);
 
 void batch_add(dov_event_batch_t* batch, dov_event_t* ev);
 // Appends the batch at the tail and wakes the event thread; the batch is emptied.
+// I/O thread only: it also refills that thread's reserve of event shells, which
+// release_event_reserve frees when the thread ends.
 void queue_batch(dov_event_batch_t* batch);
 
 // Queues an error event of pcon (code negative, packet holding only seq and msg).
@@ -41,18 +43,18 @@ void drop_connection_events(TDovConnection* pcon);
 // Offers again every queued event of pcon that a callback declined.
 void reenable_connection_events(const TDovConnection* pcon);
 
-// Event thread side. take_event blocks until an event that is not pending
-// arrives (NULL once the queue is stopped); the event stays in its place,
-// marked as in dispatch, until it is declined or finished.
-dov_event_t* take_event();
+// Event thread side. take_event first removes `done` (the event dispatched
+// last, or NULL); a handled one re-enables its connection's declined events, a
+// stale one (its connection is gone) does not. It then blocks until an event
+// that is not pending arrives (NULL once the queue is stopped); that event stays
+// in its place, marked as in dispatch, until it is declined or done.
+dov_event_t* take_event(dov_event_t* done, bool handled);
 // A declined event waits in its place until another event of its connection
 // is handled (or the handshake re-enables it).
 void decline_event(dov_event_t* ev);
-// Removes and frees the event; a handled one re-enables its connection's
-// declined events, a stale one (its connection is gone) does not.
-void finish_event(dov_event_t* ev, bool handled);
 
 // Makes take_event return NULL; event_queue_restart undoes that after freeing
 // whatever is still queued.
 void event_queue_stop();
 void event_queue_restart();
+void release_event_reserve();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "diag.h"
@@ -12,7 +13,23 @@
 
 namespace {
 
-using steady = std::chrono::steady_clock;
+// A monotonic clock of a few milliseconds' resolution that costs next to
+// nothing to read: two readings per dispatch must not outweigh a small callback.
+// Summed over many calls its error averages out, as a call is charged one tick
+// exactly as often as it crosses one.
+struct coarse_clock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<coarse_clock>;
+    [[maybe_unused]] static constexpr bool is_steady = true;  // part of the clock interface
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+    }
+};
+using steady = coarse_clock;
 
 // Statistics of the event thread, reset by each start.
 int first = 1;
@@ -64,7 +81,7 @@ int dispatch(dov_event_t* ev, bool* stale) {
     dov_callback_t callback;
     void* data;
     {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
+        std::lock_guard<std::mutex> handler(pcon->handler_mutex);
         callback = pcon->callback;
         data = pcon->callback_data;
     }
@@ -101,15 +118,19 @@ void event_run_reset() {
 
 void event_run() {
     event_thread_id = std::this_thread::get_id();
+    dov_event_t* done = nullptr;
+    bool handled = false;
     for (;;) {
         debug("event_run: check for events\n");
-        dov_event_t* ev = take_event();
+        dov_event_t* ev = take_event(done, handled);
+        done = nullptr;
         if (ev == nullptr) break;
         bool stale = false;
         if (dispatch(ev, &stale) != 0) {
             decline_event(ev);
         } else {
-            finish_event(ev, !stale);
+            done = ev;
+            handled = !stale;
         }
     }
     event_thread_id = std::thread::id();

@@ -82,8 +82,7 @@ int login_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void*) {
 template <typename Write>
 int run_phase(TDovConnection* pcon, std::unique_lock<std::mutex>& lock, dov_callback_t phase,
               int timeout, const char* timeout_text, Write write) {
-    pcon->callback = phase;
-    pcon->callback_data = nullptr;
+    install_callback(pcon, phase, nullptr);
     pcon->verdict = DOV_VERDICT_PENDING;
     write();
     wakeup_connection();
@@ -160,6 +159,8 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
         return DOV_WRONG_PARAMETER;
     }
     if (const int rc = open_tunnel(pcon)) return rc;
+    // The threads may have been stopped by dovShutdown since the object was made.
+    connection_init();
     {
         std::lock_guard<std::mutex> table(connection_mutex);
         std::lock_guard<std::mutex> lock(pcon->mutex);
@@ -179,8 +180,7 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
                       lang, desc);
         });
     }
-    pcon->callback = app_callback;
-    pcon->callback_data = app_data;
+    install_callback(pcon, app_callback, app_data);
     lock.unlock();
     if (verdict != 0) {
         {

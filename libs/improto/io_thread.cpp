@@ -130,9 +130,25 @@ void write_output(TDovConnection* pcon, int fd) {
     pcon->opos = static_cast<int>(total - written);
 }
 
-// Step two of a pass: reads and writes on the sockets poll() found ready.
-void serve_sockets(const std::vector<pollfd>& fds, const std::vector<watched_t>& watched,
-                   size_t first) {
+void serve_connection(TDovConnection* pcon, int fd, short revents) {
+    if (pcon->proxy == nullptr || pcon->proxy->remotefd < 0) {
+        report_lost(pcon);
+        return;
+    }
+    // A socket replaced during the wait is served on the next pass.
+    if (pcon->proxy->remotefd != fd) return;
+    bool closed = false;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) read_input(pcon, fd, &closed);
+    if (!closed && pcon->opos > 0 && pcon->proxy != nullptr && pcon->proxy->remotefd >= 0) {
+        write_output(pcon, pcon->proxy->remotefd);
+    }
+}
+
+// Step two of a pass: reads and writes on the sockets poll() found ready. The
+// table lock is let go while a connection is served (under its own mutex), so
+// that the event thread can dispatch meanwhile.
+void serve_sockets(std::unique_lock<std::mutex>& table, const std::vector<pollfd>& fds,
+                   const std::vector<watched_t>& watched, size_t first) {
     for (size_t i = 0; i < watched.size(); ++i) {
         const watched_t& w = watched[i];
         TDovConnection* pcon = w.slot < connection_count ? connections[w.slot] : nullptr;
@@ -140,18 +156,11 @@ void serve_sockets(const std::vector<pollfd>& fds, const std::vector<watched_t>&
             debug("skip connection: %u\n", w.connectId);
             continue;
         }
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        if (pcon->proxy == nullptr || pcon->proxy->remotefd < 0) {
-            report_lost(pcon);
-            continue;
-        }
-        // A socket replaced during the wait is served on the next pass.
-        if (pcon->proxy->remotefd != w.fd) continue;
-        bool closed = false;
-        if (fds[first + i].revents & (POLLIN | POLLHUP | POLLERR)) read_input(pcon, w.fd, &closed);
-        if (!closed && pcon->opos > 0 && pcon->proxy != nullptr && pcon->proxy->remotefd >= 0) {
-            write_output(pcon, pcon->proxy->remotefd);
-        }
+        std::unique_lock<std::mutex> lock(pcon->mutex);
+        table.unlock();
+        serve_connection(pcon, w.fd, fds[first + i].revents);
+        lock.unlock();
+        table.lock();
     }
 }
 
@@ -210,6 +219,7 @@ void connection_run() {
             continue;
         }
         if (first == 1 && (fds[0].revents & POLLIN)) drain_pipe();
-        serve_sockets(fds, watched, first);
+        serve_sockets(table, fds, watched, first);
     }
+    release_event_reserve();
 }

@@ -17,8 +17,8 @@ struct TSection {
     int val_last;
     int section_size;
     int section_last;
-    TValue* val;          // keys, in order of creation
-    TSection* section;    // child sections, in order of creation
+    TValue* val;        // keys, in order of creation
+    TSection* section;  // child sections, in order of creation
 };
 
 struct TSettings {
@@ -40,6 +40,8 @@ const char* dovSettingsGet(TSettings* st, const char* path, const char* default_
 // is written with an empty value.
 int dovSettingsWrite(TSettings* st, const char* filename);
 // Merges the file's keys into the tree. 0, or -1 when the file cannot be read,
-// a line starts with "=", the file ends in a lone backslash inside a key, or
-// memory runs out; keys read before the failure stay set.
+// a line starts with "=" (that line is skipped, the others are read), the file
+// ends in a lone backslash inside a key, or memory runs out; keys read before
+// the failure stay set. A key cut off by the end of the file without "=" is
+// stored with an empty value unless an earlier line set it.
 int dovSettingsRead(TSettings* st, const char* filename);

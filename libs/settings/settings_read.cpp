@@ -10,7 +10,7 @@ constexpr size_t kBufferStep = 512;
 
 // A text buffer that grows by kBufferStep bytes and stays terminated.
 class TextBuffer {
-public:
+  public:
     TextBuffer() = default;
     ~TextBuffer() { free(data_); }
     TextBuffer(const TextBuffer&) = delete;
@@ -34,7 +34,7 @@ public:
         if (data_ != nullptr) data_[0] = '\0';
     }
 
-private:
+  private:
     char* data_ = nullptr;
     size_t length_ = 0;
     size_t capacity_ = 0;
@@ -46,10 +46,14 @@ bool isSpace(int c) {
 
 int unescape(int c) {
     switch (c) {
-        case 'r': return '\r';
-        case 't': return '\t';
-        case 'n': return '\n';
-        default: return c;
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        case 'n':
+            return '\n';
+        default:
+            return c;
     }
 }
 
@@ -74,15 +78,23 @@ void skipComment(FILE* file) {
     } while (c != EOF && c != '\n');
 }
 
+// A key cut off by the end of the file is stored with an empty value, but it
+// never replaces the value an earlier, whole line gave to the same key.
+void storeUnfinishedKey(TSettings* st, const char* key) {
+    static const char kAbsent[] = "";
+    if (dovSettingsGet(st, key, kAbsent) == kAbsent) dovSettingsSet(st, key, "");
+}
+
 int parse(FILE* file, TSettings* st) {
     TextBuffer key;
     TextBuffer value;
+    bool damaged = false;
     for (;;) {
         int c = getc(file);
         if (c == EOF) {
             if (ferror(file)) return -1;
-            if (!key.empty()) dovSettingsSet(st, key.text(), "");
-            return 0;
+            if (!key.empty()) storeUnfinishedKey(st, key.text());
+            return damaged ? -1 : 0;
         }
         if (isSpace(c)) continue;
         if (c == '#') {
@@ -91,7 +103,13 @@ int parse(FILE* file, TSettings* st) {
             continue;
         }
         if (c == '=') {
-            if (key.empty()) return -1;
+            if (key.empty()) {
+                // A line without a key is damage: it is skipped and reported,
+                // and the lines after it are still read.
+                damaged = true;
+                skipComment(file);
+                continue;
+            }
             if (!readValue(file, &value) || ferror(file)) return -1;
             dovSettingsSet(st, key.text(), value.text());
             key.clear();
@@ -114,6 +132,6 @@ int dovSettingsRead(TSettings* st, const char* filename) {
     FILE* file = fopen(filename, "rbe");
     if (file == nullptr) return -1;
     int result = parse(file, st);
-    fclose(file);
+    (void)fclose(file);  // read only: nothing to lose at the close
     return result;
 }

@@ -31,7 +31,7 @@ int split_path(const char* path, PathPart** parts) {
     PathPart* out = static_cast<PathPart*>(malloc(sizeof(PathPart) * count));
     if (out == nullptr) return 0;
     int n = 0;
-    for (const char* p = path; *p != '\0';) {
+    for (const char* p = path; *p != '\0' && n < count;) {
         const char* end = strchr(p, '/');
         if (end == nullptr) end = p + strlen(p);
         out[n++] = PathPart{p, static_cast<size_t>(end - p)};
@@ -39,7 +39,7 @@ int split_path(const char* path, PathPart** parts) {
         while (*p == '/') ++p;
     }
     *parts = out;
-    return count;
+    return n;
 }
 
 bool sameName(const char* name, const PathPart& part) {
@@ -55,50 +55,48 @@ char* copyPart(const PathPart& part) {
     return copy;
 }
 
-// Makes room for one more entry in an array that grows by kGrowStep zeroed
-// entries. False when memory runs out.
+// Appends an entry named `name` to an array that grows by kGrowStep zeroed
+// entries (keys and sections alike). NULL when memory runs out.
 template <typename Entry>
-bool reserveOne(Entry** array, int* size, int last) {
-    if (last < *size) return true;
-    size_t grown = static_cast<size_t>(*size) + kGrowStep;
-    Entry* bigger = static_cast<Entry*>(realloc(*array, grown * sizeof(Entry)));
-    if (bigger == nullptr) return false;
-    memset(bigger + *size, 0, kGrowStep * sizeof(Entry));
-    *array = bigger;
-    *size = static_cast<int>(grown);
-    return true;
+Entry* addNamed(Entry** array, int* size, int* last, const PathPart& name) {
+    if (*last == *size) {
+        size_t grown = static_cast<size_t>(*size) + kGrowStep;
+        Entry* bigger = static_cast<Entry*>(realloc(*array, grown * sizeof(Entry)));
+        if (bigger == nullptr) return nullptr;
+        memset(bigger + *size, 0, kGrowStep * sizeof(Entry));
+        *array = bigger;
+        *size = static_cast<int>(grown);
+    }
+    char* copy = copyPart(name);
+    if (copy == nullptr) return nullptr;
+    Entry* entry = &(*array)[(*last)++];
+    entry->name = copy;
+    return entry;
+}
+
+// The first entry named `name` of the `last` used ones, or NULL.
+template <typename Entry>
+Entry* findNamed(Entry* array, int last, const PathPart& name) {
+    for (int i = 0; i < last; ++i) {
+        if (sameName(array[i].name, name)) return &array[i];
+    }
+    return nullptr;
 }
 
 TSection* add_section(TSection* parent, const PathPart& name) {
-    if (!reserveOne(&parent->section, &parent->section_size, parent->section_last)) return nullptr;
-    char* copy = copyPart(name);
-    if (copy == nullptr) return nullptr;
-    TSection* child = &parent->section[parent->section_last++];
-    child->name = copy;
-    return child;
+    return addNamed(&parent->section, &parent->section_size, &parent->section_last, name);
 }
 
 TValue* add_value(TSection* section, const PathPart& name) {
-    if (!reserveOne(&section->val, &section->val_size, section->val_last)) return nullptr;
-    char* copy = copyPart(name);
-    if (copy == nullptr) return nullptr;
-    TValue* value = &section->val[section->val_last++];
-    value->name = copy;
-    return value;
+    return addNamed(&section->val, &section->val_size, &section->val_last, name);
 }
 
 TSection* findSection(TSection* parent, const PathPart& name) {
-    for (int i = 0; i < parent->section_last; ++i) {
-        if (sameName(parent->section[i].name, name)) return &parent->section[i];
-    }
-    return nullptr;
+    return findNamed(parent->section, parent->section_last, name);
 }
 
 TValue* findValue(TSection* section, const PathPart& name) {
-    for (int i = 0; i < section->val_last; ++i) {
-        if (sameName(section->val[i].name, name)) return &section->val[i];
-    }
-    return nullptr;
+    return findNamed(section->val, section->val_last, name);
 }
 
 void free_section(TSection* section) {
@@ -114,7 +112,9 @@ void free_section(TSection* section) {
 
 }  // namespace
 
-TSettings* dovSettingsInit() { return static_cast<TSettings*>(calloc(1, sizeof(TSettings))); }
+TSettings* dovSettingsInit() {
+    return static_cast<TSettings*>(calloc(1, sizeof(TSettings)));
+}
 
 void dovSettingsFree(TSettings* st) {
     if (st == nullptr) return;
@@ -150,7 +150,8 @@ const char* dovSettingsGet(TSettings* st, const char* path, const char* default_
     if (count == 0) return nullptr;
     const char* result = default_value;
     TSection* section = st != nullptr ? &st->data : nullptr;
-    for (int i = 0; i + 1 < count && section != nullptr; ++i) section = findSection(section, parts[i]);
+    for (int i = 0; i + 1 < count && section != nullptr; ++i)
+        section = findSection(section, parts[i]);
     if (section != nullptr) {
         TValue* key = findValue(section, parts[count - 1]);
         if (key != nullptr) result = key->data;

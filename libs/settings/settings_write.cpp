@@ -8,28 +8,45 @@
 namespace {
 
 // Appends `text` escaped: tab, line feed, carriage return and backslash
-// always; space, "=" and "#" too when `isName`, so that they survive a read.
+// always; space, vertical tab, form feed, "=" and "#" too when `isName`, so
+// that they survive a read (which skips unescaped whitespace in names).
 void escapeInto(const char* text, bool isName, std::string* out) {
     if (text == nullptr) return;
     for (const char* p = text; *p != '\0'; ++p) {
         switch (*p) {
-            case '\t': out->append("\\t"); break;
-            case '\n': out->append("\\n"); break;
-            case '\r': out->append("\\r"); break;
-            case '\\': out->append("\\\\"); break;
+            case '\t':
+                out->append("\\t");
+                break;
+            case '\n':
+                out->append("\\n");
+                break;
+            case '\r':
+                out->append("\\r");
+                break;
+            case '\\':
+                out->append("\\\\");
+                break;
             case ' ':
+            case '\v':
+            case '\f':
             case '=':
             case '#':
                 if (isName) out->push_back('\\');
                 out->push_back(*p);
                 break;
-            default: out->push_back(*p); break;
+            default:
+                out->push_back(*p);
+                break;
         }
     }
 }
 
-void escape_name(const char* name, std::string* out) { escapeInto(name, true, out); }
-void escape_data(const char* data, std::string* out) { escapeInto(data, false, out); }
+void escape_name(const char* name, std::string* out) {
+    escapeInto(name, true, out);
+}
+void escape_data(const char* data, std::string* out) {
+    escapeInto(data, false, out);
+}
 
 // Writes the keys of every child section (each under its own prefix), then
 // the section's own keys, one line each with the full path.

@@ -51,7 +51,7 @@ const Operation kOperations[] = {
 };
 
 class HistoryDurability : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fill(dir_.path(), 0);
         fill(dir_.path("other.vtq"), 1);  // interleaves with the first
@@ -145,7 +145,8 @@ TEST_F(HistoryDurability, FullDiskFailsTheWriteAndKeepsTheFile) {
              return ph->count == kMessages && read.count == kMessages ? 0 : 2;
          }},
         {"delete", size / 2, [&] { return deleteSome(dir_.path(), "") == -1 ? 0 : 1; }},
-        {"merge", size, [&] { return mergeOther(dir_.path(), dir_.path("other.vtq")) == -1 ? 0 : 1; }},
+        {"merge", size,
+         [&] { return mergeOther(dir_.path(), dir_.path("other.vtq")) == -1 ? 0 : 1; }},
     };
     for (const auto& c : cases) {
         kivtest::ChildOutcome outcome = withFileSizeLimit(c.limit, c.body);

@@ -11,7 +11,7 @@ using namespace historytest;
 namespace {
 
 class HistoryOperations : public testing::Test {
-protected:
+  protected:
     HistoryOperations() : ph_(dovOpenHistory(dir_.path().c_str())) {}
 
     // Appends one text message per (text, time) pair.
@@ -85,9 +85,9 @@ TEST_F(HistoryOperations, ReadRanges) {
     add(ph_.get(), {{"a", 1}, {"b", 2}, {"c", 3}});
     const ReadCase cases[] = {
         {0, 10, 3, "a b c"},  // the array keeps room for 10
-        {1, 1, 1, "b"},       {2, 5, 1, "c"}, {3, 2, 0, ""},
-        {4, 1, -1, ""},  // cannot skip past the end
-        {-1, 1, -1, ""},      {0, 0, 0, ""},
+        {1, 1, 1, "b"},      {2, 5, 1, "c"},
+        {3, 2, 0, ""},       {4, 1, -1, ""},  // cannot skip past the end
+        {-1, 1, -1, ""},     {0, 0, 0, ""},
     };
     for (const ReadCase& c : cases) {
         ReadResult read;
@@ -149,7 +149,9 @@ struct MergeCase {
 
 TEST_F(HistoryOperations, MergeByTime) {
     const MergeCase cases[] = {
-        {"interleaved", {{"a1", 1}, {"a10", 10}, {"a30", 30}}, {{"b5", 5}, {"b20", 20}},
+        {"interleaved",
+         {{"a1", 1}, {"a10", 10}, {"a30", 30}},
+         {{"b5", 5}, {"b20", 20}},
          "a1 b5 a10 b20 a30"},
         {"all older", {{"a10", 10}, {"a20", 20}}, {{"b1", 1}, {"b2", 2}}, "b1 b2 a10 a20"},
         {"all later", {{"a1", 1}, {"a2", 2}}, {{"b5", 5}, {"b6", 6}}, "a1 a2 b5 b6"},
@@ -200,10 +202,8 @@ struct DeleteCase {
 
 TEST_F(HistoryOperations, DeleteRenumbers) {
     const DeleteCase cases[] = {
-        {"one in the middle", {1}, 2, "a c"},
-        {"first and last", {0, 2}, 1, "b"},
-        {"ids that do not exist", {7, 8}, 3, "a b c"},
-        {"every record", {2, 1, 0}, 0, ""},
+        {"one in the middle", {1}, 2, "a c"},          {"first and last", {0, 2}, 1, "b"},
+        {"ids that do not exist", {7, 8}, 3, "a b c"}, {"every record", {2, 1, 0}, 0, ""},
         {"the same id twice", {1, 1}, 2, "a c"},
     };
     int n = 0;

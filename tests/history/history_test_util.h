@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "child_process.h"
+#include "file_bytes.h"
 #include "imhistory.h"
 
 namespace historytest {
@@ -24,14 +23,8 @@ inline TImMessage message(const char* text, time_t time, TImDirection dir = idIn
     return m;
 }
 
-inline std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using kivtest::fileBytes;
+using kivtest::writeBytes;
 
 inline std::string goldenBytes(const std::string& name) {
     const char* source = std::getenv("KIV_SOURCE_DIR");
@@ -54,7 +47,7 @@ struct ReadResult {
 
 // A history file in a directory of its own.
 class HistoryFixtureDir {
-public:
+  public:
     HistoryFixtureDir() : dir_("kiv-history") {}
     std::string path(const std::string& name = "history.vtq") const {
         return dir_.path() + "/" + name;
@@ -65,7 +58,7 @@ public:
         return path(name);
     }
 
-private:
+  private:
     kivtest::TemporaryDirectory dir_;
 };
 

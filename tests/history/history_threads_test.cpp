@@ -81,4 +81,61 @@ TEST(HistoryThreads, AppendsAndReadsOfOneHistory) {
     EXPECT_EQ(seen.size(), size_t(kWriters * kPerWriter));
 }
 
+// Merges rewrite the file while another thread appends: no append may be
+// lost or land in the middle of a rewrite.
+TEST(HistoryThreads, MergesWhileAppending) {
+    constexpr int kRounds = 10;
+    constexpr int kPerRound = 30;
+    constexpr int kAppends = 600;
+    HistoryFixtureDir dir;
+    HistoryHandle ph(dovOpenHistory(dir.path().c_str()));
+    ASSERT_TRUE(ph);
+    std::vector<HistoryHandle> others;
+    for (int r = 0; r < kRounds; ++r) {
+        others.emplace_back(dovOpenHistory(dir.path("other" + std::to_string(r)).c_str()));
+        ASSERT_TRUE(others.back());
+        for (int n = 0; n < kPerRound; ++n) {
+            // Older than every appended message, so each merge rewrites the
+            // file from its start.
+            std::string text = "m" + std::to_string(r) + "-" + std::to_string(n);
+            TImMessage m = message(text.c_str(), 100 + n * kRounds + r);
+            ASSERT_GT(dovAddToHistory(others.back().get(), &m), 0);
+        }
+    }
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        for (int n = 0; n < kAppends; ++n) {
+            std::string text = "w-" + std::to_string(n);
+            TImMessage m = message(text.c_str(), 100000 + n);
+            if (dovAddToHistory(ph.get(), &m) <= 0) ++failures;
+        }
+    });
+    std::thread merger([&] {
+        for (HistoryHandle& other : others) {
+            if (dovMergeHistories(ph.get(), other.get()) != 0) ++failures;
+        }
+    });
+    writer.join();
+    merger.join();
+    EXPECT_EQ(failures, 0);
+
+    const int total = kAppends + kRounds * kPerRound;
+    EXPECT_EQ(ph->count, total);
+    ph.reset(dovOpenHistory(dir.path().c_str()));
+    ASSERT_TRUE(ph);
+    EXPECT_EQ(ph->count, total);
+    EXPECT_EQ(fileBytes(dir.path() + ".damaged.1"), "");  // the file was whole
+    ReadResult all;
+    readAll(ph.get(), &all);
+    ASSERT_EQ(all.count, total);
+    std::set<std::string> texts;
+    for (int i = 0; i < all.count; ++i) {
+        texts.insert(all.messages[i].text);
+        if (i > 0) {
+            EXPECT_LE(all.messages[i - 1].time, all.messages[i].time);
+        }
+    }
+    EXPECT_EQ(texts.size(), size_t(total));
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ using namespace settingstest;
 namespace {
 
 class SettingsDurability : public testing::Test {
-protected:
+  protected:
     SettingsDurability() : dir_("kiv-settings"), path_(dir_.path() + "/data.vtq") {}
 
     void SetUp() override {
@@ -29,7 +29,8 @@ protected:
         SettingsHandle st = newTree();
         for (int i = 0; i < 300; ++i) {
             std::string key = "section" + std::to_string(i % 7) + "/key" + std::to_string(i);
-            dovSettingsSet(st.get(), key.c_str(), (std::string(word) + std::string(40, '.')).c_str());
+            dovSettingsSet(st.get(), key.c_str(),
+                           (std::string(word) + std::string(40, '.')).c_str());
         }
         return st;
     }

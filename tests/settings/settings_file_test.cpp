@@ -14,7 +14,7 @@ using namespace settingstest;
 namespace {
 
 class SettingsFile : public testing::Test {
-protected:
+  protected:
     SettingsFile() : dir_("kiv-settings"), path_(dir_.path() + "/data.vtq") {}
 
     kivtest::TemporaryDirectory dir_;
@@ -93,13 +93,17 @@ struct ReadCase {
 
 TEST_F(SettingsFile, ParserCases) {
     const ReadCase cases[] = {
-        {"spaces before = dropped, after kept", "  fontName = Helvetica\n", 0,
+        {"spaces before = dropped, after kept",
+         "  fontName = Helvetica\n",
+         0,
          {{"fontName", " Helvetica"}}},
-        {"Windows line ends keep a carriage return", "a=1\r\nb=2\r\n", 0,
+        {"Windows line ends keep a carriage return",
+         "a=1\r\nb=2\r\n",
+         0,
          {{"a", "1\r"}, {"b", "2\r"}}},
         {"comment line", "# a=1\nb=2\n", 0, {{"a", "<none>"}, {"b", "2"}}},
         {"comment after key bytes joins the next line", "ab#c\nd=1\n", 0, {{"abd", "1"}}},
-        {"line starting with =", "a=1\n=2\nb=3\n", -1, {{"a", "1"}, {"b", "<none>"}}},
+        {"line starting with =", "a=1\n=2\nb=3\n", -1, {{"a", "1"}, {"b", "3"}}},
         {"blank lines at the end", "a=1\n\n\n  \n", 0, {{"a", "1"}}},
         {"key without = at the end", "a=1\nlast", 0, {{"last", ""}}},
         {"line without = joins the next key", "ab\ncd=1\n", 0, {{"abcd", "1"}}},

@@ -1,11 +1,10 @@
 // Helpers of the settings tests.
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "file_bytes.h"
 #include "imsettings.h"
 
 namespace settingstest {
@@ -15,16 +14,12 @@ struct SettingsFree {
 };
 using SettingsHandle = std::unique_ptr<TSettings, SettingsFree>;
 
-inline SettingsHandle newTree() { return SettingsHandle(dovSettingsInit()); }
-
-inline std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+inline SettingsHandle newTree() {
+    return SettingsHandle(dovSettingsInit());
 }
 
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using kivtest::fileBytes;
+using kivtest::writeBytes;
 
 // The value at `path`, or "<none>" when Get gives the default, "<null>" for NULL.
 inline std::string valueAt(TSettings* st, const char* path) {

@@ -22,14 +22,11 @@ TEST(SettingsTree, Paths) {
         const char* get;
         const char* expected;
     } cases[] = {
-        {"a/b", "a/b", "v"},
-        {"a/b", "a", "<none>"},  // a is a section, not a key
-        {"/a//b", "a/b", "v"},
-        {"a/b", "//a/b", "v"},
+        {"a/b", "a/b", "v"},       {"a/b", "a", "<none>"},  // a is a section, not a key
+        {"/a//b", "a/b", "v"},     {"a/b", "//a/b", "v"},
         {"a/b/", "a/b", "<none>"},  // invalid: nothing set
         {"a/b", "a/b/", "<null>"},  // invalid path: NULL, not the default
-        {"", "a", "<none>"},
-        {"/", "/", "<null>"},
+        {"", "a", "<none>"},       {"/", "/", "<null>"},
         {"A/b", "a/b", "<none>"},  // names are case-sensitive
     };
     for (const auto& c : cases) {
@@ -59,8 +56,10 @@ TEST(SettingsTree, ArraysGrowBySixteen) {
         EXPECT_EQ(st->data.val_size, i < 16 ? 16 : 32) << i;
     }
     EXPECT_EQ(st->data.val_last, 17);
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(std::string(st->data.val[i].name), "k" + std::to_string(i));
-    for (int i = 0; i < 16; ++i) dovSettingsSet(st.get(), ("s" + std::to_string(i) + "/k").c_str(), "v");
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(std::string(st->data.val[i].name), "k" + std::to_string(i));
+    for (int i = 0; i < 16; ++i)
+        dovSettingsSet(st.get(), ("s" + std::to_string(i) + "/k").c_str(), "v");
     EXPECT_EQ(st->data.section_size, 16);
 }
 

@@ -1,12 +1,12 @@
 #include "scripted_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+
+#include "loopback.h"
 
 namespace kivtest {
 
@@ -54,17 +54,7 @@ Bytes framePacket(uint32_t msg, uint32_t seq, const Bytes& body, uint32_t magic)
 }
 
 ScriptedPeer::ScriptedPeer() {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listenFd_, 16) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        return;
-    }
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback(16, &port_);
 }
 
 ScriptedPeer::~ScriptedPeer() {

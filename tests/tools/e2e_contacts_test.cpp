@@ -11,7 +11,7 @@ using e2e::DevServer;
 using e2e::Event;
 
 class E2eContacts : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { dovShutdown(); }
 
     // Signs ann in and returns her client and the contact list it received.
@@ -24,7 +24,8 @@ protected:
     }
 
     Event answer(Client& client, uint32_t msg, int seq) {
-        auto e = client.waitFor([&](const Event& ev) { return ev.msg == msg && ev.seq == uint32_t(seq); });
+        auto e = client.waitFor(
+            [&](const Event& ev) { return ev.msg == msg && ev.seq == uint32_t(seq); });
         EXPECT_TRUE(e) << "no answer to request " << seq;
         return e ? *e : Event{};
     }
@@ -43,7 +44,8 @@ TEST_F(E2eContacts, AddRenameMoveAndRemoveRoundTrip) {
     EXPECT_EQ(group.status, 0u);
     EXPECT_EQ(group.id, 1u);
 
-    seq = dovAddContact(ann->pcon(), 0, "Ann", 0, "cid@kiv.test", "Cid", nullptr, "let me add you", 0);
+    seq = dovAddContact(ann->pcon(), 0, "Ann", 0, "cid@kiv.test", "Cid", nullptr, "let me add you",
+                        0);
     Event added = answer(*ann, ZOLM_CS_ADD_CONTACT_ACK, seq);
     EXPECT_EQ(added.status, 0u);
     EXPECT_EQ(added.id, 22u);  // third contact: index 2 plus 20
@@ -53,9 +55,11 @@ TEST_F(E2eContacts, AddRenameMoveAndRemoveRoundTrip) {
 
     seq = dovModifyContact(ann->pcon(), 22, 0, 1, "cid@kiv.test", "Cid the colleague", nullptr);
     EXPECT_EQ(answer(*ann, ZOLM_CS_MODIFY_CONTACT_ACK, seq).status, 0u);
-    seq = dovModifyContact(ann->pcon(), 1, CONTACT_FLAG_GROUP | (1u << 24), 0, "", "Office", nullptr);
+    seq =
+        dovModifyContact(ann->pcon(), 1, CONTACT_FLAG_GROUP | (1u << 24), 0, "", "Office", nullptr);
     EXPECT_EQ(answer(*ann, ZOLM_CS_MODIFY_CONTACT_ACK, seq).status, 0u);
-    seq = dovModifyContact(ann->pcon(), 20, CONTACT_FLAG_REMOVED, 0, "bob@kiv.test", "Bob", nullptr);
+    seq =
+        dovModifyContact(ann->pcon(), 20, CONTACT_FLAG_REMOVED, 0, "bob@kiv.test", "Bob", nullptr);
     EXPECT_EQ(answer(*ann, ZOLM_CS_MODIFY_CONTACT_ACK, seq).status, 0u);
     seq = dovModifyContact(ann->pcon(), 77, 0, 0, "x@kiv.test", "nobody", nullptr);
     EXPECT_NE(answer(*ann, ZOLM_CS_MODIFY_CONTACT_ACK, seq).status, 0u);
@@ -71,10 +75,12 @@ TEST_F(E2eContacts, AddRenameMoveAndRemoveRoundTrip) {
     EXPECT_NE(list.contacts[2].server_flags & CONTACT_SERVER_FLAG_NOT_AUTHORIZED, 0u);
 
     // Removing a group that still holds a contact is refused; an empty one goes.
-    seq = dovModifyContact(again->pcon(), 1, CONTACT_FLAG_GROUP | CONTACT_FLAG_REMOVED, 0, "", "Office", nullptr);
+    seq = dovModifyContact(again->pcon(), 1, CONTACT_FLAG_GROUP | CONTACT_FLAG_REMOVED, 0, "",
+                           "Office", nullptr);
     EXPECT_NE(answer(*again, ZOLM_CS_MODIFY_CONTACT_ACK, seq).status, 0u);
     dovModifyContact(again->pcon(), 22, CONTACT_FLAG_REMOVED, 1, "cid@kiv.test", "Cid", nullptr);
-    seq = dovModifyContact(again->pcon(), 1, CONTACT_FLAG_GROUP | CONTACT_FLAG_REMOVED, 0, "", "Office", nullptr);
+    seq = dovModifyContact(again->pcon(), 1, CONTACT_FLAG_GROUP | CONTACT_FLAG_REMOVED, 0, "",
+                           "Office", nullptr);
     EXPECT_EQ(answer(*again, ZOLM_CS_MODIFY_CONTACT_ACK, seq).status, 0u);
 }
 
@@ -94,8 +100,11 @@ TEST_F(E2eContacts, AuthorizationIsRequestedAndGranted) {
     auto granted = ann->waitForMsg(ZOLM_CS_AUTHORIZE_ACK);
     ASSERT_TRUE(granted);
     EXPECT_EQ(granted->from, "cid@kiv.test");
-    EXPECT_NE(server_.control("contacts ann@kiv.test").find(R"("email":"cid@kiv.test","flags":0,"group":0,"nick":"Cid","phone":"","server_flags":0)"),
-              std::string::npos);
+    EXPECT_NE(
+        server_.control("contacts ann@kiv.test")
+            .find(
+                R"("email":"cid@kiv.test","flags":0,"group":0,"nick":"Cid","phone":"","server_flags":0)"),
+        std::string::npos);
 }
 
 }  // namespace

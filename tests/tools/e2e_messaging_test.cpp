@@ -13,7 +13,7 @@ using e2e::DevServer;
 using e2e::Event;
 
 class E2eMessaging : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { dovShutdown(); }
 
     std::unique_ptr<Client> signIn(const std::string& user, const std::string& password) {
@@ -37,9 +37,8 @@ TEST_F(E2eMessaging, PlainAndRichMessagesWithDeliveryReports) {
     EXPECT_EQ(in->from, "ann@kiv.test");
     EXPECT_EQ(in->text, "Привет, Bob");
     EXPECT_EQ(in->flags & ZOLM_MSG_RTF, 0u);
-    auto report = ann->waitFor([&](const Event& e) {
-        return e.msg == ZOLM_CS_MESSAGE_STATUS && e.seq == uint32_t(seq);
-    });
+    auto report = ann->waitFor(
+        [&](const Event& e) { return e.msg == ZOLM_CS_MESSAGE_STATUS && e.seq == uint32_t(seq); });
     ASSERT_TRUE(report);
     EXPECT_EQ(report->status, 0u);
 
@@ -70,8 +69,8 @@ TEST_F(E2eMessaging, EchoAccountAnswers) {
 TEST_F(E2eMessaging, OfflineMessageIsStoredDeliveredAndDeleted) {
     {
         auto ann = signIn("ann@kiv.test", "ann-secret");
-        int seq = ann->send("cid@kiv.test", "while you were away",
-                            "{\\rtf1 while you were away}", 0x123456);
+        int seq = ann->send("cid@kiv.test", "while you were away", "{\\rtf1 while you were away}",
+                            0x123456);
         EXPECT_TRUE(ann->waitFor([&](const Event& e) {
             return e.msg == ZOLM_CS_MESSAGE_STATUS && e.seq == uint32_t(seq) && e.status == 0;
         }));
@@ -93,9 +92,8 @@ TEST_F(E2eMessaging, OfflineMessageIsStoredDeliveredAndDeleted) {
 TEST_F(E2eMessaging, StatusChangeReachesTheWatcher) {
     auto ann = signIn("ann@kiv.test", "ann-secret");
     auto bob = signIn("bob@kiv.test", "bob-secret");
-    auto online = ann->waitFor([](const Event& e) {
-        return e.msg == ZOLM_CS_USER_STATUS && e.from == "bob@kiv.test";
-    });
+    auto online = ann->waitFor(
+        [](const Event& e) { return e.msg == ZOLM_CS_USER_STATUS && e.from == "bob@kiv.test"; });
     ASSERT_TRUE(online);
     EXPECT_EQ(online->status, ZOLM_STATUS_ONLINE);
 
@@ -117,7 +115,8 @@ TEST_F(E2eMessaging, DirectorySearchAndProfile) {
     TDovSearch byName{};
     byName.firstname = "rob";
     int seq = dovSearchRequest(ann->pcon(), &byName);
-    auto found = ann->waitFor([&](const Event& e) { return e.msg == ZOLM_CS_ANKETA_INFO && e.seq == uint32_t(seq); });
+    auto found = ann->waitFor(
+        [&](const Event& e) { return e.msg == ZOLM_CS_ANKETA_INFO && e.seq == uint32_t(seq); });
     ASSERT_TRUE(found);
     ASSERT_EQ(found->status, 1u);
     ASSERT_EQ(found->rows.size(), 1u);
@@ -135,7 +134,8 @@ TEST_F(E2eMessaging, DirectorySearchAndProfile) {
     nobody.user = "nobody";
     nobody.domain = "kiv.test";
     seq = dovSearchRequest(ann->pcon(), &nobody);
-    auto none = ann->waitFor([&](const Event& e) { return e.msg == ZOLM_CS_ANKETA_INFO && e.seq == uint32_t(seq); });
+    auto none = ann->waitFor(
+        [&](const Event& e) { return e.msg == ZOLM_CS_ANKETA_INFO && e.seq == uint32_t(seq); });
     ASSERT_TRUE(none);
     EXPECT_NE(none->status, 1u);
 }

@@ -16,8 +16,10 @@ TEST(E2eProxy, MessagesAndReportsThroughDante) {
     auto dante = kivtest::startDante();
     for (proxy_type_t type : {PROXY_TYPE_SOCKS5, PROXY_TYPE_SOCKS4}) {
         SCOPED_TRACE(type == PROXY_TYPE_SOCKS5 ? "socks5" : "socks4");
-        Client ann("127.0.0.1", server.port(), type, dante->url());
-        Client bob("127.0.0.1", server.port(), type, dante->url());
+        // SOCKS4 carries a user id; dante accepts any.
+        std::string url = (type == PROXY_TYPE_SOCKS4 ? "anyone@" : "") + dante->url();
+        Client ann("127.0.0.1", server.port(), type, url);
+        Client bob("127.0.0.1", server.port(), type, url);
         ASSERT_EQ(ann.login("ann@kiv.test", "ann-secret"), DOV_OK) << dante->output();
         ASSERT_EQ(bob.login("bob@kiv.test", "bob-secret"), DOV_OK);
         auto list = ann.waitForMsg(ZOLM_CS_CONTACT_LIST);
@@ -33,7 +35,6 @@ TEST(E2eProxy, MessagesAndReportsThroughDante) {
             return e.msg == ZOLM_CS_MESSAGE_STATUS && e.seq == uint32_t(seq) && e.status == 0;
         }));
     }
-    dovShutdown();
 }
 
 }  // namespace

@@ -14,12 +14,14 @@ using e2e::DevServer;
 using e2e::Event;
 
 class E2eSession : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { dovShutdown(); }
     DevServer server_;
 };
 
-bool isError(const Event& e, int code) { return e.code == code; }
+bool isError(const Event& e, int code) {
+    return e.code == code;
+}
 
 TEST_F(E2eSession, BrokerNamesTheServer) {
     ASSERT_EQ(dovSetBrokerHost("127.0.0.1"), DOV_OK);
@@ -77,7 +79,8 @@ TEST_F(E2eSession, InjectedPacketAndPingPeriodReachTheClient) {
     EXPECT_EQ(server_.control("raw ann@kiv.test efbeadde 12000100 09000000 33100000 04000000 "
                               "00000000 00000000 00000000000000000000000000000000 07000000"),
               "ok");
-    auto mail = ann.waitFor([](const Event& e) { return e.msg == ZOLM_CS_MAILBOX_STATUS && e.seq == 9; });
+    auto mail =
+        ann.waitFor([](const Event& e) { return e.msg == ZOLM_CS_MAILBOX_STATUS && e.seq == 9; });
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->id, 7u);
     EXPECT_EQ(server_.control("ping-period ann@kiv.test 60"), "ok");
@@ -98,7 +101,6 @@ TEST(E2eSilentClient, IsDroppedWhenItStopsPinging) {
     EXPECT_TRUE(ann.waitFor([](const Event& e) { return isError(e, DOV_CLOSED_BY_PEER); },
                             std::chrono::seconds(10)));
     EXPECT_NE(server.log().find("no ping within the ping period"), std::string::npos);
-    dovShutdown();
 }
 
 }  // namespace

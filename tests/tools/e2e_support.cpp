@@ -47,7 +47,17 @@ int port_after(const std::string& line, const std::string& key) {
     return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
 }
 
-std::string text_of(const char* s) { return s ? s : ""; }
+std::string text_of(const char* s) {
+    return s ? s : "";
+}
+
+void copy_message(Event& e, uint32_t flags, const char* from, const char* txt, const TDovRTF& rtf) {
+    e.flags = flags;
+    e.from = text_of(from);
+    e.text = text_of(txt);
+    e.rtf = text_of(rtf.text);
+    e.back = rtf.back;
+}
 
 Event copy_event(int code, const TDovPacket* pkt) {
     Event e;
@@ -59,39 +69,42 @@ Event copy_event(int code, const TDovPacket* pkt) {
     switch (pkt->msg) {
         case ZOLM_CS_MESSAGE_ACK:
             e.id = u.message.msg_id;
-            e.flags = u.message.flags;
-            e.from = text_of(u.message.from);
-            e.text = text_of(u.message.txt);
-            e.rtf = text_of(u.message.rtf.text);
-            e.back = u.message.rtf.back;
+            copy_message(e, u.message.flags, u.message.from, u.message.txt, u.message.rtf);
             break;
         case ZOLM_CS_OFFLINE_MESSAGE_ACK:
-            e.flags = u.offline_message.flags;
-            e.from = text_of(u.offline_message.from);
-            e.text = text_of(u.offline_message.txt);
-            e.rtf = text_of(u.offline_message.rtf.text);
-            e.back = u.offline_message.rtf.back;
+            copy_message(e, u.offline_message.flags, u.offline_message.from, u.offline_message.txt,
+                         u.offline_message.rtf);
             e.uidl.assign(reinterpret_cast<const char*>(u.offline_message.uidl), 8);
             break;
-        case ZOLM_CS_MESSAGE_STATUS: e.status = u.message_status.status; break;
+        case ZOLM_CS_MESSAGE_STATUS:
+            e.status = u.message_status.status;
+            break;
         case ZOLM_CS_USER_STATUS:
             e.status = u.user_status.status;
             e.from = text_of(u.user_status.user);
             e.text = text_of(u.user_status.status_title);
             break;
-        case ZOLM_CS_LOGOUT: e.status = u.logout.reason; break;
+        case ZOLM_CS_LOGOUT:
+            e.status = u.logout.reason;
+            break;
         case ZOLM_CS_ADD_CONTACT_ACK:
         case ZOLM_CS_MODIFY_CONTACT_ACK:
             e.status = u.contact_status.status;
             e.id = u.contact_status.contact_id;
             break;
-        case ZOLM_CS_AUTHORIZE_ACK: e.from = text_of(u.authorized.user); break;
+        case ZOLM_CS_AUTHORIZE_ACK:
+            e.from = text_of(u.authorized.user);
+            break;
         case ZOLM_CS_GET_WEBS_SESSION_ACK:
             e.status = u.webs_session.status;
             e.text = text_of(u.webs_session.session);
             break;
-        case ZOLM_CS_SMS_ACK: e.status = u.sms_ack.status; break;
-        case ZOLM_CS_MAILBOX_STATUS: e.id = u.mailbox_status.unread; break;
+        case ZOLM_CS_SMS_ACK:
+            e.status = u.sms_ack.status;
+            break;
+        case ZOLM_CS_MAILBOX_STATUS:
+            e.id = u.mailbox_status.unread;
+            break;
         case ZOLM_CS_NEW_MAIL:
             e.id = u.mailbox_status_2.unread;
             e.from = text_of(u.mailbox_status_2.from);
@@ -117,21 +130,27 @@ Event copy_event(int code, const TDovPacket* pkt) {
                     e.rows.back().push_back(text_of(u.anketa.rows[r][i]));
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return e;
 }
 
 }  // namespace
 
-std::string DevServer::serverProgram() { return KIV_DEVSERVER_PROGRAM; }
-std::string DevServer::probeProgram() { return KIV_PROBE_PROGRAM; }
+std::string DevServer::serverProgram() {
+    return KIV_DEVSERVER_PROGRAM;
+}
+std::string DevServer::probeProgram() {
+    return KIV_PROBE_PROGRAM;
+}
 
-DevServer::DevServer(const std::string& world_json) : dir_("kiv-devserver") {
+DevServer::DevServer(const std::string& world_json, const std::string& log_level)
+    : dir_("kiv-devserver") {
     std::string world = dir_.path() + "/world.json";
     std::ofstream(world) << world_json;
     std::string program = serverProgram();
-    if (!process_.start({program, "--world", world, "--log", "packets"}, dir_.path() + "/log"))
+    if (!process_.start({program, "--world", world, "--log", log_level}, dir_.path() + "/log"))
         throw std::runtime_error("cannot start " + program);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -150,7 +169,9 @@ DevServer::DevServer(const std::string& world_json) : dir_("kiv-devserver") {
     throw std::runtime_error("the stand-in did not come up:\n" + log());
 }
 
-std::string DevServer::log() const { return read_file(dir_.path() + "/log"); }
+std::string DevServer::log() const {
+    return read_file(dir_.path() + "/log");
+}
 
 std::string DevServer::control(const std::string& line) const {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -170,13 +191,16 @@ std::string DevServer::control(const std::string& line) const {
     return answer;
 }
 
-Client::Client(const std::string& host, int port, proxy_type_t proxy, const std::string& proxy_url) {
+Client::Client(const std::string& host, int port, proxy_type_t proxy,
+               const std::string& proxy_url) {
     pcon_ = dovInit(host.c_str(), port, proxy, proxy_url.empty() ? nullptr : proxy_url.c_str());
     if (!pcon_) throw std::runtime_error("dovInit failed");
     dovSetHandler(pcon_, &Client::callback, this);
 }
 
-Client::~Client() { dovFree(pcon_); }
+Client::~Client() {
+    dovFree(pcon_);
+}
 
 int Client::login(const std::string& user, const std::string& password, unsigned status) {
     return dovConnect(pcon_, user.c_str(), password.c_str(), status, "STATUS_ONLINE", nullptr, "",

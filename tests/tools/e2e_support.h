@@ -23,8 +23,10 @@ namespace e2e {
 extern const char* const kWorld;
 
 class DevServer {
-public:
-    explicit DevServer(const std::string& world_json = kWorld);
+  public:
+    // `log_level` is the stand-in's --log value.
+    explicit DevServer(const std::string& world_json = kWorld,
+                       const std::string& log_level = "packets");
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
@@ -38,7 +40,7 @@ public:
     static std::string serverProgram();
     static std::string probeProgram();
 
-private:
+  private:
     kivtest::TemporaryDirectory dir_;
     kivtest::ChildProcess process_;
     int port_ = 0;
@@ -75,7 +77,7 @@ struct Event {
 };
 
 class Client {
-public:
+  public:
     Client(const std::string& host, int port, proxy_type_t proxy = PROXY_TYPE_NONE,
            const std::string& proxy_url = "");
     ~Client();
@@ -96,7 +98,7 @@ public:
     int send(const std::string& to, const std::string& text, const char* rtf = nullptr,
              uint32_t back = 0xFFFFFFFF);
 
-private:
+  private:
     static int callback(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
 
     TDovConnection* pcon_ = nullptr;

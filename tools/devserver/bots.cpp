@@ -14,16 +14,15 @@ namespace {
 constexpr uint32_t kRichBackground = 0x00E6F5FF;  // light yellow, red in the low byte
 constexpr const char* kSmiley = "<SMILE>id=200 alt=':Ангелочек:'</SMILE>";
 
-OutMessage text_message(const std::string& from, const std::string& utf8, uint32_t flags = 0) {
+OutMessage text_message(const std::string& utf8, uint32_t flags = 0) {
     OutMessage m;
     m.flags = flags;
-    m.from = from;
     m.text_item = utf8_to_utf16le(utf8);
     return m;
 }
 
-OutMessage rich_message(const std::string& from, const std::string& utf8) {
-    OutMessage m = text_message(from, utf8, ZOLM_MSG_RTF);
+OutMessage rich_message(const std::string& utf8) {
+    OutMessage m = text_message(utf8, ZOLM_MSG_RTF);
     m.rtf_item = pack_rich_text({rtf_document(utf8), kRichBackground});
     if (m.rtf_item.empty()) m.flags &= ~ZOLM_MSG_RTF;
     return m;
@@ -58,20 +57,20 @@ void Service::bot_received(Account& bot, const std::string& from, const OutMessa
     std::string me = bot.login;
     std::string to = sender->login;
     auto delay = std::chrono::milliseconds(world_.settings.reply_delay_ms);
-    deliver(me, to, text_message(me, " ", ZOLM_MSG_TYPING), nullptr);
+    deliver(me, to, text_message(" ", ZOLM_MSG_TYPING), nullptr);
 
     OutMessage reply;
     if (bot.bot == "echo") {
         reply = message;
-        reply.from = me;
         reply.flags &= ZOLM_MSG_RTF | ZOLM_MSG_WAKEUP | ZOLM_MSG_CP1251;
     } else if (bot.bot == "rich") {
         std::string said = utf16le_to_utf8(message.text_item);
-        reply = rich_message(me, std::string("Nice to hear from you ") + kSmiley + " You said: " + said);
+        reply =
+            rich_message(std::string("Nice to hear from you ") + kSmiley + " You said: " + said);
     } else {
         bool away = bot.presence.status == ZOLM_STATUS_AWAY;
-        reply = text_message(me, away ? "(auto-reply) I am out for a walk, back soon."
-                                      : "I am here. Wait a little and I will be away again.");
+        reply = text_message(away ? "(auto-reply) I am out for a walk, back soon."
+                                  : "I am here. Wait a little and I will be away again.");
     }
     after(delay, [this, me, to, reply] { deliver(me, to, reply, nullptr); });
 }

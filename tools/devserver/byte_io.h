@@ -12,7 +12,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Appends u32 values (low byte first), length-prefixed strings and raw bytes.
 class ByteWriter {
-public:
+  public:
     ByteWriter& u32(uint32_t value);
     ByteWriter& lps(std::string_view bytes);
     ByteWriter& lps(const Bytes& bytes);
@@ -22,14 +22,14 @@ public:
     const Bytes& bytes() const { return out_; }
     Bytes take() { return std::move(out_); }
 
-private:
+  private:
     Bytes out_;
 };
 
 // Reads a body front to back. The first read past the end sets a sticky
 // failure flag; every read after it returns 0 or an empty string.
 class ByteReader {
-public:
+  public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     explicit ByteReader(const Bytes& bytes) : ByteReader(bytes.data(), bytes.size()) {}
 
@@ -40,7 +40,7 @@ public:
     bool failed() const { return failed_; }
     size_t remaining() const { return failed_ ? 0 : size_ - pos_; }
 
-private:
+  private:
     bool take(size_t count);
 
     const uint8_t* data_;

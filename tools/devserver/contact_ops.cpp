@@ -34,7 +34,9 @@ bool group_in_use(const Account& owner, uint32_t id) {
     return false;
 }
 
-std::string given_phone(const std::string& phone) { return phone == " " ? std::string() : phone; }
+std::string given_phone(const std::string& phone) {
+    return phone == " " ? std::string() : phone;
+}
 
 }  // namespace
 
@@ -100,8 +102,7 @@ void Service::on_add_contact(int session, const Frame& frame) {
     answer(CONTACT_OPER_SUCCESS, uint32_t(owner.contacts.size() - 1 + CONTACT_ID_BASE));
     if (auto_authorized) send(session, authorize_ack(next_seq(session), target->login));
     if (target) {
-        Presence p = visible_presence(*target, who(session));
-        OutStatus out{p.status, p.uri, p.title, p.desc, target->login, p.com_support, p.user_agent};
+        OutStatus out = out_status(visible_presence(*target, who(session)), target->login);
         send(session, user_status(next_seq(session), out));
     }
     if (target && !auto_authorized && !request->auth_blob.empty() && request->auth_blob != " ")
@@ -129,8 +130,10 @@ void Service::on_modify_contact(int session, const Frame& frame) {
         Group& group = owner.groups[request->id];
         if (remove && group_in_use(owner, request->id)) return answer(CONTACT_OPER_ERROR);
         if (!remove && request->name.empty()) return answer(CONTACT_OPER_ERROR);
-        if (remove) group.flags |= CONTACT_FLAG_REMOVED;
-        else group = {request->name, request->flags & ~CONTACT_FLAG_GROUP};
+        if (remove)
+            group.flags |= CONTACT_FLAG_REMOVED;
+        else
+            group = {request->name, request->flags & ~CONTACT_FLAG_GROUP};
         return answer(CONTACT_OPER_SUCCESS);
     }
     uint32_t index = request->id - CONTACT_ID_BASE;

@@ -36,19 +36,24 @@ std::vector<std::string> split(const std::string& line, size_t count) {
 }
 
 bool to_number(const std::string& text, uint32_t& value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     value = uint32_t(std::stoul(text));
     return true;
 }
 
 std::string contacts_json(const Account& account) {
-    nlohmann::json out = {{"groups", nlohmann::json::array()}, {"contacts", nlohmann::json::array()}};
+    nlohmann::json out = {{"groups", nlohmann::json::array()},
+                          {"contacts", nlohmann::json::array()}};
     for (const Group& g : account.groups)
         out["groups"].push_back({{"name", g.name}, {"flags", g.flags}});
     for (const Contact& c : account.contacts)
-        out["contacts"].push_back({{"email", c.email}, {"nick", c.nick}, {"group", c.group},
-                                   {"flags", c.flags}, {"server_flags", c.server_flags},
+        out["contacts"].push_back({{"email", c.email},
+                                   {"nick", c.nick},
+                                   {"group", c.group},
+                                   {"flags", c.flags},
+                                   {"server_flags", c.server_flags},
                                    {"phone", c.phone}});
     return out.dump();
 }
@@ -79,7 +84,6 @@ std::string Service::control(const std::string& line, Clock::time_point now) {
         Account* from = account_arg(w);
         if (w.size() < 4 || !from) return "error usage: send FROM TO TEXT";
         OutMessage m;
-        m.from = from->login;
         m.text_item = utf8_to_utf16le(w[3]);
         if (command == "send-rich") {
             m.rtf_item = pack_rich_text({rtf_document(w[3]), NO_BACKGROUND});
@@ -92,13 +96,13 @@ std::string Service::control(const std::string& line, Clock::time_point now) {
         Account* account = account_arg(w);
         Presence p;
         if (w.size() < 3 || !account || !parse_status_name(w[2], p))
-            return "error usage: status ACCOUNT online|away|dnd|chat|invisible|offline|NUMBER [TITLE]";
+            return "error usage: status ACCOUNT online|away|dnd|chat|invisible|offline|NUMBER "
+                   "[TITLE]";
         if (w.size() > 3) p.title = w[3];
         p.user_agent = account->presence.user_agent;
         p.com_support = account->presence.com_support;
         if (int session = session_arg(w); session >= 0)
-            send(session, change_status(next_seq(session),
-                                        {p.status, p.uri, p.title, p.desc, "", p.com_support, ""}));
+            send(session, change_status(next_seq(session), out_status(p, "")));
         set_presence(*account, p);
         return "ok";
     }

@@ -33,9 +33,9 @@ struct Person {
     Presence presence;
 };
 
-const char* const kColumns[] = {"Username", "Domain",   "Nickname",    "FirstName",   "LastName",
-                                "Sex",      "Birthday", "Zodiac",      "Location",    "Phone",
-                                "zolm_status", "status_uri", "status_title", "status_desc"};
+const char* const kColumns[] = {
+    "Username", "Domain",   "Nickname", "FirstName",   "LastName",   "Sex",          "Birthday",
+    "Zodiac",   "Location", "Phone",    "zolm_status", "status_uri", "status_title", "status_desc"};
 
 std::pair<std::string, std::string> split_address(const std::string& email) {
     size_t at = email.find('@');
@@ -82,22 +82,38 @@ bool matches(const Person& p, uint32_t param, const std::string& value) {
     int year, month, day;
     birth_date(p, year, month, day);
     switch (param) {
-        case kUser: return ascii_lower(mailbox) == ascii_lower(value);
-        case kDomain: return ascii_lower(domain) == ascii_lower(value);
-        case kNickname: return contains("Nickname");
-        case kFirstName: return contains("FirstName");
-        case kLastName: return contains("LastName");
-        case kSex: return field(p, "Sex") == value;
-        case kBirthday: return field(p, "Birthday") == value;
-        case kAgeFrom: return age_of(p) >= std::atoi(value.c_str());
-        case kAgeTo: return age_of(p) >= 0 && age_of(p) <= std::atoi(value.c_str());
-        case kOnline: return value != "1" || p.presence.status != 0;
-        case kCity: return field(p, "city_id") == value;
-        case kZodiac: return field(p, "Zodiac") == value;
-        case kBirthMonth: return number_equals(month, value);
-        case kBirthDay: return number_equals(day, value);
-        case kCountry: return field(p, "country_id") == value;
-        default: return true;  // status and unknown parameters do not narrow the search
+        case kUser:
+            return ascii_lower(mailbox) == ascii_lower(value);
+        case kDomain:
+            return ascii_lower(domain) == ascii_lower(value);
+        case kNickname:
+            return contains("Nickname");
+        case kFirstName:
+            return contains("FirstName");
+        case kLastName:
+            return contains("LastName");
+        case kSex:
+            return field(p, "Sex") == value;
+        case kBirthday:
+            return field(p, "Birthday") == value;
+        case kAgeFrom:
+            return age_of(p) >= std::atoi(value.c_str());
+        case kAgeTo:
+            return age_of(p) >= 0 && age_of(p) <= std::atoi(value.c_str());
+        case kOnline:
+            return value != "1" || p.presence.status != 0;
+        case kCity:
+            return field(p, "city_id") == value;
+        case kZodiac:
+            return field(p, "Zodiac") == value;
+        case kBirthMonth:
+            return number_equals(month, value);
+        case kBirthDay:
+            return number_equals(day, value);
+        case kCountry:
+            return field(p, "country_id") == value;
+        default:
+            return true;  // status and unknown parameters do not narrow the search
     }
 }
 
@@ -106,13 +122,20 @@ std::vector<std::string> row_of(const Person& p) {
     auto [mailbox, domain] = split_address(p.email);
     for (const char* column : kColumns) {
         std::string name = column;
-        if (name == "Username") row.push_back(mailbox);
-        else if (name == "Domain") row.push_back(domain);
-        else if (name == "zolm_status") row.push_back(std::to_string(p.presence.status));
-        else if (name == "status_uri") row.push_back(p.presence.uri);
-        else if (name == "status_title") row.push_back(p.presence.title);
-        else if (name == "status_desc") row.push_back(p.presence.desc);
-        else row.push_back(field(p, name));
+        if (name == "Username")
+            row.push_back(mailbox);
+        else if (name == "Domain")
+            row.push_back(domain);
+        else if (name == "zolm_status")
+            row.push_back(std::to_string(p.presence.status));
+        else if (name == "status_uri")
+            row.push_back(p.presence.uri);
+        else if (name == "status_title")
+            row.push_back(p.presence.title);
+        else if (name == "status_desc")
+            row.push_back(p.presence.desc);
+        else
+            row.push_back(field(p, name));
     }
     return row;
 }

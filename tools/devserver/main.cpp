@@ -15,7 +15,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void on_signal(int) { g_stop = 1; }
+void on_signal(int) {
+    g_stop = 1;
+}
 
 int usage(const char* why) {
     std::fprintf(stderr,
@@ -46,13 +48,20 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return usage(("missing value after " + option).c_str());
         const char* value = argv[++i];
         bool ok = true;
-        if (option == "--world") world_path = value;
-        else if (option == "--host") endpoints.host = value;
-        else if (option == "--port") ok = parse_port(value, endpoints.port);
-        else if (option == "--broker-port") ok = parse_port(value, endpoints.broker_port);
-        else if (option == "--control-port") ok = parse_port(value, endpoints.control_port);
-        else if (option == "--log") ok = parse_log_level(value, level);
-        else return usage(("unknown option " + option).c_str());
+        if (option == "--world")
+            world_path = value;
+        else if (option == "--host")
+            endpoints.host = value;
+        else if (option == "--port")
+            ok = parse_port(value, endpoints.port);
+        else if (option == "--broker-port")
+            ok = parse_port(value, endpoints.broker_port);
+        else if (option == "--control-port")
+            ok = parse_port(value, endpoints.control_port);
+        else if (option == "--log")
+            ok = parse_log_level(value, level);
+        else
+            return usage(("unknown option " + option).c_str());
         if (!ok) return usage(("bad value for " + option).c_str());
     }
     if (world_path.empty()) return usage("--world is required");

@@ -26,7 +26,9 @@ constexpr size_t kMaxClients = 4096;
 constexpr size_t kMaxControlClients = 16;
 constexpr auto kFlushLimit = std::chrono::seconds(2);
 
-void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void set_nonblocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 int listen_on(const std::string& host, int port, int& bound_port) {
     sockaddr_in addr{};
@@ -150,8 +152,9 @@ void Network::read_client(int id, Conn& conn, Service& service) {
         FrameResult result = take_frame(conn.in, kMaxBody, frame);
         if (result == FrameResult::NeedMore) return;
         if (result != FrameResult::Ready) {
-            log_.event(id, "", result == FrameResult::BadMagic ? "dropped: bad packet header"
-                                                               : "dropped: packet too large");
+            log_.event(id, "",
+                       result == FrameResult::BadMagic ? "dropped: bad packet header"
+                                                       : "dropped: packet too large");
             close(id, false);
             return;
         }
@@ -255,8 +258,10 @@ void Network::run(Service& service, volatile std::sig_atomic_t& stop) {
             if (it == conns_.end() || revents == 0) continue;
             Conn& conn = it->second;
             if ((revents & (POLLIN | POLLHUP | POLLERR)) && !conn.closing) {
-                if (conn.control) read_control(conn, service);
-                else read_client(ids[i], conn, service);
+                if (conn.control)
+                    read_control(conn, service);
+                else
+                    read_client(ids[i], conn, service);
             }
             if (!conn.out.empty()) write_out(conn);
         }

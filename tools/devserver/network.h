@@ -18,7 +18,7 @@ struct Endpoints {
 };
 
 class Network : public Outbox {
-public:
+  public:
     Network(TrafficLog& log, const Endpoints& endpoints);
     ~Network() override;
     Network(const Network&) = delete;
@@ -35,7 +35,7 @@ public:
     void close(int session, bool flush) override;
     void stall(int session, Clock::duration duration) override;
 
-private:
+  private:
     struct Conn {
         int fd = -1;
         bool control = false;

@@ -20,7 +20,9 @@ std::optional<T> checked(const ByteReader& in, T value) {
 }
 
 // Search parameters whose values travel as UTF-16: nickname, first and last name.
-bool is_utf16_param(uint32_t number) { return number >= 2 && number <= 4; }
+bool is_utf16_param(uint32_t number) {
+    return number >= 2 && number <= 4;
+}
 
 }  // namespace
 
@@ -153,44 +155,78 @@ std::string auth_blob(const std::string& nick_utf8, const std::string& text_utf1
     ByteWriter blob;
     blob.u32(2).lps(utf8_to_utf16le(nick_utf8)).lps(text_utf16);
     const Bytes& bytes = blob.bytes();
-    return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return base64_encode(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 const char* packet_name(uint32_t msg) {
     switch (msg) {
-        case ZOLM_CS_HELLO: return "hello";
-        case ZOLM_CS_HELLO_ACK: return "hello-ack";
-        case ZOLM_CS_LOGIN_ACK: return "login-ack";
-        case ZOLM_CS_LOGIN_REJ: return "login-rej";
-        case ZOLM_CS_PING: return "ping";
-        case ZOLM_CS_MESSAGE: return "message";
-        case ZOLM_CS_MESSAGE_ACK: return "message-in";
-        case ZOLM_CS_USER_STATUS: return "user-status";
-        case ZOLM_CS_MESSAGE_RECV: return "receipt";
-        case ZOLM_CS_MESSAGE_STATUS: return "delivery-status";
-        case ZOLM_CS_LOGOUT: return "logout";
-        case ZOLM_CS_CONNECTION_PARAMS: return "connection-params";
-        case ZOLM_CS_USER_INFO: return "user-info";
-        case ZOLM_CS_ADD_CONTACT: return "add-contact";
-        case ZOLM_CS_ADD_CONTACT_ACK: return "add-contact-ack";
-        case ZOLM_CS_MODIFY_CONTACT: return "modify-contact";
-        case ZOLM_CS_MODIFY_CONTACT_ACK: return "modify-contact-ack";
-        case ZOLM_CS_OFFLINE_MESSAGE_ACK: return "offline-message";
-        case ZOLM_CS_DELETE_OFFLINE_MESSAGE: return "delete-offline";
-        case ZOLM_CS_AUTHORIZE: return "authorize";
-        case ZOLM_CS_AUTHORIZE_ACK: return "authorize-ack";
-        case ZOLM_CS_CHANGE_STATUS: return "change-status";
-        case ZOLM_CS_GET_WEBS_SESSION: return "webs-session";
-        case ZOLM_CS_GET_WEBS_SESSION_ACK: return "webs-session-ack";
-        case ZOLM_CS_ANKETA_INFO: return "anketa";
-        case ZOLM_CS_WP_REQUEST: return "search";
-        case ZOLM_CS_MAILBOX_STATUS: return "mailbox-status";
-        case ZOLM_CS_CONTACT_LIST: return "contact-list";
-        case ZOLM_CS_LOGIN: return "login";
-        case ZOLM_CS_SMS: return "sms";
-        case ZOLM_CS_SMS_ACK: return "sms-ack";
-        case ZOLM_CS_NEW_MAIL: return "new-mail";
-        default: return "unknown";
+        case ZOLM_CS_HELLO:
+            return "hello";
+        case ZOLM_CS_HELLO_ACK:
+            return "hello-ack";
+        case ZOLM_CS_LOGIN_ACK:
+            return "login-ack";
+        case ZOLM_CS_LOGIN_REJ:
+            return "login-rej";
+        case ZOLM_CS_PING:
+            return "ping";
+        case ZOLM_CS_MESSAGE:
+            return "message";
+        case ZOLM_CS_MESSAGE_ACK:
+            return "message-in";
+        case ZOLM_CS_USER_STATUS:
+            return "user-status";
+        case ZOLM_CS_MESSAGE_RECV:
+            return "receipt";
+        case ZOLM_CS_MESSAGE_STATUS:
+            return "delivery-status";
+        case ZOLM_CS_LOGOUT:
+            return "logout";
+        case ZOLM_CS_CONNECTION_PARAMS:
+            return "connection-params";
+        case ZOLM_CS_USER_INFO:
+            return "user-info";
+        case ZOLM_CS_ADD_CONTACT:
+            return "add-contact";
+        case ZOLM_CS_ADD_CONTACT_ACK:
+            return "add-contact-ack";
+        case ZOLM_CS_MODIFY_CONTACT:
+            return "modify-contact";
+        case ZOLM_CS_MODIFY_CONTACT_ACK:
+            return "modify-contact-ack";
+        case ZOLM_CS_OFFLINE_MESSAGE_ACK:
+            return "offline-message";
+        case ZOLM_CS_DELETE_OFFLINE_MESSAGE:
+            return "delete-offline";
+        case ZOLM_CS_AUTHORIZE:
+            return "authorize";
+        case ZOLM_CS_AUTHORIZE_ACK:
+            return "authorize-ack";
+        case ZOLM_CS_CHANGE_STATUS:
+            return "change-status";
+        case ZOLM_CS_GET_WEBS_SESSION:
+            return "webs-session";
+        case ZOLM_CS_GET_WEBS_SESSION_ACK:
+            return "webs-session-ack";
+        case ZOLM_CS_ANKETA_INFO:
+            return "anketa";
+        case ZOLM_CS_WP_REQUEST:
+            return "search";
+        case ZOLM_CS_MAILBOX_STATUS:
+            return "mailbox-status";
+        case ZOLM_CS_CONTACT_LIST:
+            return "contact-list";
+        case ZOLM_CS_LOGIN:
+            return "login";
+        case ZOLM_CS_SMS:
+            return "sms";
+        case ZOLM_CS_SMS_ACK:
+            return "sms-ack";
+        case ZOLM_CS_NEW_MAIL:
+            return "new-mail";
+        default:
+            return "unknown";
     }
 }
 

@@ -44,7 +44,9 @@ Bytes hello_ack(uint32_t seq, uint32_t ping_period) {
     return single_u32(ZOLM_CS_HELLO_ACK, seq, ping_period);
 }
 
-Bytes login_ack(uint32_t seq) { return make_packet(ZOLM_CS_LOGIN_ACK, seq, {}); }
+Bytes login_ack(uint32_t seq) {
+    return make_packet(ZOLM_CS_LOGIN_ACK, seq, {});
+}
 
 Bytes login_rej(uint32_t seq, const std::string& reason) {
     return make_packet(ZOLM_CS_LOGIN_REJ, seq, ByteWriter().lps(reason).take());
@@ -65,7 +67,9 @@ Bytes message_status(uint32_t seq, uint32_t status) {
     return single_u32(ZOLM_CS_MESSAGE_STATUS, seq, status);
 }
 
-Bytes logout(uint32_t seq, uint32_t reason) { return single_u32(ZOLM_CS_LOGOUT, seq, reason); }
+Bytes logout(uint32_t seq, uint32_t reason) {
+    return single_u32(ZOLM_CS_LOGOUT, seq, reason);
+}
 
 Bytes connection_params(uint32_t seq, uint32_t ping_period) {
     return single_u32(ZOLM_CS_CONNECTION_PARAMS, seq, ping_period);
@@ -154,7 +158,9 @@ Bytes contact_list(uint32_t seq, const ContactListBody& list) {
     return make_packet(ZOLM_CS_CONTACT_LIST, seq, body.bytes());
 }
 
-Bytes sms_ack(uint32_t seq, uint32_t status) { return single_u32(ZOLM_CS_SMS_ACK, seq, status); }
+Bytes sms_ack(uint32_t seq, uint32_t status) {
+    return single_u32(ZOLM_CS_SMS_ACK, seq, status);
+}
 
 Bytes new_mail(uint32_t seq, uint32_t unread, const std::string& from, const std::string& subject,
                const Uidl& mail_id) {

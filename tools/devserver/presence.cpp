@@ -19,6 +19,10 @@ const Contact* entry_for(const Account& owner, const std::string& login_key) {
 
 }  // namespace
 
+OutStatus out_status(const Presence& p, const std::string& user) {
+    return {p.status, p.uri, p.title, p.desc, user, p.com_support, p.user_agent};
+}
+
 bool Service::is_online(const Account& account) const {
     return !account.bot.empty() || session_of(ascii_lower(account.login)) >= 0;
 }
@@ -38,8 +42,7 @@ void Service::broadcast_presence(const Account& account) {
     for (const auto& [watcher_key, session] : online_) {
         const Account* watcher = world_.find(watcher_key);
         if (watcher_key == key || !watcher || !entry_for(*watcher, key)) continue;
-        Presence p = visible_presence(account, watcher_key);
-        OutStatus out{p.status, p.uri, p.title, p.desc, account.login, p.com_support, p.user_agent};
+        OutStatus out = out_status(visible_presence(account, watcher_key), account.login);
         send(session, user_status(next_seq(session), out));
     }
 }

@@ -34,7 +34,6 @@ void Service::on_message(int session, const Frame& frame) {
     for (const std::string& to : request->recipients) {
         OutMessage message;
         message.flags = request->flags;
-        message.from = sender->login;
         message.text_item = request->flags & ZOLM_MSG_AUTHORIZE
                                 ? auth_blob(sender->nickname, request->text_utf16)
                                 : request->text_utf16;
@@ -50,6 +49,7 @@ bool Service::deliver(const std::string& from, const std::string& to, OutMessage
     Account* target = world_.find(to);
     if (!target) return false;
     message.msg_id = next_msg_id_++;
+    message.from = from;
     auto report_now = [&] {
         if (!receipt) return;
         int sender = session_of(receipt->sender);

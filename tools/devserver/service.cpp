@@ -33,18 +33,29 @@ void Service::received(int session, const Frame& frame, Clock::time_point now) {
         return;
     }
     switch (frame.msg) {
-        case ZOLM_CS_MESSAGE: return on_message(session, frame);
-        case ZOLM_CS_MESSAGE_RECV: return on_receipt(session, frame);
-        case ZOLM_CS_DELETE_OFFLINE_MESSAGE: return on_delete_offline(session, frame);
-        case ZOLM_CS_CHANGE_STATUS: return on_change_status(session, frame);
-        case ZOLM_CS_ADD_CONTACT: return on_add_contact(session, frame);
-        case ZOLM_CS_MODIFY_CONTACT: return on_modify_contact(session, frame);
-        case ZOLM_CS_AUTHORIZE: return on_authorize(session, frame);
-        case ZOLM_CS_WP_REQUEST: return on_search(session, frame);
-        case ZOLM_CS_SMS: return on_sms(session, frame);
-        case ZOLM_CS_GET_WEBS_SESSION: return on_webs_session(session, frame);
+        case ZOLM_CS_MESSAGE:
+            return on_message(session, frame);
+        case ZOLM_CS_MESSAGE_RECV:
+            return on_receipt(session, frame);
+        case ZOLM_CS_DELETE_OFFLINE_MESSAGE:
+            return on_delete_offline(session, frame);
+        case ZOLM_CS_CHANGE_STATUS:
+            return on_change_status(session, frame);
+        case ZOLM_CS_ADD_CONTACT:
+            return on_add_contact(session, frame);
+        case ZOLM_CS_MODIFY_CONTACT:
+            return on_modify_contact(session, frame);
+        case ZOLM_CS_AUTHORIZE:
+            return on_authorize(session, frame);
+        case ZOLM_CS_WP_REQUEST:
+            return on_search(session, frame);
+        case ZOLM_CS_SMS:
+            return on_sms(session, frame);
+        case ZOLM_CS_GET_WEBS_SESSION:
+            return on_webs_session(session, frame);
         default:
-            log_.event(session, who(session), "ignored unknown packet " + std::to_string(frame.msg));
+            log_.event(session, who(session),
+                       "ignored unknown packet " + std::to_string(frame.msg));
     }
 }
 

@@ -18,8 +18,11 @@ namespace devserver {
 
 using Clock = std::chrono::steady_clock;
 
+// The status record of `user` as the wire carries it.
+OutStatus out_status(const Presence& presence, const std::string& user);
+
 class Outbox {
-public:
+  public:
     virtual ~Outbox() = default;
     virtual void send(int session, Bytes bytes) = 0;
     // Closes the connection; with flush, after what is queued has been written.
@@ -29,7 +32,7 @@ public:
 };
 
 class Service {
-public:
+  public:
     Service(World world, TrafficLog& log, Outbox& outbox);
 
     void connected(int session, const std::string& peer, Clock::time_point now);
@@ -45,7 +48,7 @@ public:
 
     const World& world() const { return world_; }
 
-private:
+  private:
     struct SessionState {
         std::string peer;
         bool hello = false;

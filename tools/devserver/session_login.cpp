@@ -61,7 +61,8 @@ void Service::start_session(int session, Account& account) {
     send(session, contact_list(next_seq(session), contact_list_of(account)));
     send(session, mailbox_status(next_seq(session), account.unread_mail));
     for (const StoredOffline& stored : account.offline) {
-        std::string boundary = "kiv-" + hex_encode(std::string(stored.uidl.begin(), stored.uidl.end()));
+        std::string boundary =
+            "kiv-" + hex_encode(std::string(stored.uidl.begin(), stored.uidl.end()));
         send(session, offline_message(next_seq(session), stored.uidl,
                                       offline_mime(stored.message, boundary)));
     }

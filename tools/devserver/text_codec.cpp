@@ -26,8 +26,7 @@ uint32_t next_code_point(std::string_view text, size_t& i) {
         cp = cp << 6 | (byte(i++) & 0x3F);
     }
     static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-        return kReplacement;
+    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return kReplacement;
     return cp;
 }
 

@@ -7,10 +7,14 @@
 namespace devserver {
 
 bool parse_log_level(const std::string& name, LogLevel& level) {
-    if (name == "off") level = LogLevel::Off;
-    else if (name == "events") level = LogLevel::Events;
-    else if (name == "packets") level = LogLevel::Packets;
-    else return false;
+    if (name == "off")
+        level = LogLevel::Off;
+    else if (name == "events")
+        level = LogLevel::Events;
+    else if (name == "packets")
+        level = LogLevel::Packets;
+    else
+        return false;
     return true;
 }
 
@@ -20,8 +24,11 @@ void TrafficLog::write(int session, const std::string& who, const std::string& l
     localtime_r(&now, &tm);
     char stamp[16];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
-    std::fprintf(out_, "%s #%d %s %s\n", stamp, session, who.empty() ? "-" : who.c_str(),
-                 line.c_str());
+    // Names and addresses come from clients: control characters would forge lines.
+    std::string text = (who.empty() ? "-" : who) + " " + line;
+    for (char& c : text)
+        if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
+    std::fprintf(out_, "%s #%d %s\n", stamp, session, text.c_str());
     std::fflush(out_);
 }
 

@@ -15,7 +15,7 @@ enum class LogLevel { Off = 0, Events = 1, Packets = 2 };
 bool parse_log_level(const std::string& name, LogLevel& level);
 
 class TrafficLog {
-public:
+  public:
     explicit TrafficLog(LogLevel level = LogLevel::Events, FILE* out = stderr)
         : level_(level), out_(out) {}
 
@@ -24,7 +24,7 @@ public:
     void packet(int session, const std::string& who, const char* direction, uint32_t msg,
                 uint32_t seq, size_t body_size);
 
-private:
+  private:
     void write(int session, const std::string& who, const std::string& line);
 
     LogLevel level_;

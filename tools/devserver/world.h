@@ -55,8 +55,8 @@ struct Account {
     // Authorization requests (sender, blob) waiting for the next sign-in.
     std::vector<std::pair<std::string, std::string>> pending_auth;
     uint32_t unread_mail = 0;
-    std::string bot;     // "echo", "rich", "moody" or empty
-    Presence presence;   // what the account shows while signed in (bots: always)
+    std::string bot;    // "echo", "rich", "moody" or empty
+    Presence presence;  // what the account shows while signed in (bots: always)
 };
 
 struct DirectoryEntry {

@@ -6,7 +6,9 @@ namespace probe {
 
 namespace {
 
-std::string text_of(const char* s) { return s ? s : ""; }
+std::string text_of(const char* s) {
+    return s ? s : "";
+}
 
 ProbeEvent make(const char* kind, nlohmann::json fields, std::string text) {
     ProbeEvent e;
@@ -18,8 +20,8 @@ ProbeEvent make(const char* kind, nlohmann::json fields, std::string text) {
 
 void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>& out) {
     if (list.status != 0) {
-        out.push_back(make("contact-list", {{"status", list.status}}, "no list (status " +
-                                                                          std::to_string(list.status) + ")"));
+        out.push_back(make("contact-list", {{"status", list.status}},
+                           "no list (status " + std::to_string(list.status) + ")"));
         return;
     }
     for (uint32_t i = 0; i < list.group_num; ++i) {
@@ -35,14 +37,19 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
         std::string who = phone ? "phone " + text_of(c.phone) : text_of(c.email);
         std::string state = phone ? "phone contact" : status_name(c.status, c.spec_status_uri);
         if (c.server_flags & CONTACT_SERVER_FLAG_NOT_AUTHORIZED) state += ", not authorized";
-        std::string group = phone                      ? "phones"
+        std::string group = phone                       ? "phones"
                             : c.group >= list.group_num ? "?"
                                                         : text_of(list.groups[c.group].name);
         out.push_back(make("contact",
-                           {{"id", i + 20}, {"email", text_of(c.email)}, {"nick", text_of(c.nick)},
-                            {"group", c.group}, {"status", c.status},
-                            {"status_uri", text_of(c.spec_status_uri)}, {"phone", text_of(c.phone)},
-                            {"flags", c.flags}, {"server_flags", c.server_flags}},
+                           {{"id", i + 20},
+                            {"email", text_of(c.email)},
+                            {"nick", text_of(c.nick)},
+                            {"group", c.group},
+                            {"status", c.status},
+                            {"status_uri", text_of(c.spec_status_uri)},
+                            {"phone", text_of(c.phone)},
+                            {"flags", c.flags},
+                            {"server_flags", c.server_flags}},
                            "[" + group + "] " + text_of(c.nick) + " <" + who + "> " + state));
     }
     // The summary comes last, so that the step it completes is reported after the list.
@@ -59,10 +66,14 @@ ProbeEvent describe_message(const char* kind, uint32_t flags, const char* from, 
                        : flags & ZOLM_MSG_WAKEUP    ? "wake-up"
                                                     : std::to_string(length) + " bytes of text";
     if (rtf) what += ", rich text";
-    nlohmann::json fields = {{"from", text_of(from)}, {"flags", flags}, {"text_bytes", length},
+    nlohmann::json fields = {{"from", text_of(from)},
+                             {"flags", flags},
+                             {"text_bytes", length},
                              {"rich_text", rtf != nullptr}};
     if (date) fields["date"] = date;
-    return make(kind, fields, "from " + text_of(from) + ": " + what + (date ? " (" + std::string(date) + ")" : ""));
+    return make(
+        kind, fields,
+        "from " + text_of(from) + ": " + what + (date ? " (" + std::string(date) + ")" : ""));
 }
 
 }  // namespace
@@ -70,11 +81,16 @@ ProbeEvent describe_message(const char* kind, uint32_t flags, const char* from, 
 std::string status_name(uint32_t status, const char* uri) {
     if (status & ZOLM_STATUS_FLAG_INVISIBLE) return "invisible";
     switch (status) {
-        case ZOLM_STATUS_OFFLINE: return "offline";
-        case ZOLM_STATUS_ONLINE: return "online";
-        case ZOLM_STATUS_AWAY: return "away";
-        case ZOLM_STATUS_URI: return uri && *uri ? uri : "custom";
-        default: return "status " + std::to_string(status);
+        case ZOLM_STATUS_OFFLINE:
+            return "offline";
+        case ZOLM_STATUS_ONLINE:
+            return "online";
+        case ZOLM_STATUS_AWAY:
+            return "away";
+        case ZOLM_STATUS_URI:
+            return uri && *uri ? uri : "custom";
+        default:
+            return "status " + std::to_string(status);
     }
 }
 
@@ -85,25 +101,30 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt) {
     } else {
         const auto& u = pkt->u;
         switch (pkt->msg) {
-            case ZOLM_CS_CONTACT_LIST: describe_contact_list(u.contact_list, out); break;
+            case ZOLM_CS_CONTACT_LIST:
+                describe_contact_list(u.contact_list, out);
+                break;
             case ZOLM_CS_USER_STATUS:
-                out.push_back(make("status",
-                                   {{"user", text_of(u.user_status.user)}, {"status", u.user_status.status},
-                                    {"status_uri", text_of(u.user_status.spec_status_uri)}},
-                                   text_of(u.user_status.user) + " is " +
-                                       status_name(u.user_status.status, u.user_status.spec_status_uri)));
+                out.push_back(
+                    make("status",
+                         {{"user", text_of(u.user_status.user)},
+                          {"status", u.user_status.status},
+                          {"status_uri", text_of(u.user_status.spec_status_uri)}},
+                         text_of(u.user_status.user) + " is " +
+                             status_name(u.user_status.status, u.user_status.spec_status_uri)));
                 break;
             case ZOLM_CS_MESSAGE_ACK:
                 out.push_back(describe_message("message", u.message.flags, u.message.from,
                                                u.message.txt, u.message.rtf.text, nullptr));
                 break;
             case ZOLM_CS_OFFLINE_MESSAGE_ACK:
-                out.push_back(describe_message("offline", u.offline_message.flags, u.offline_message.from,
-                                               u.offline_message.txt, u.offline_message.rtf.text,
-                                               u.offline_message.date));
+                out.push_back(describe_message("offline", u.offline_message.flags,
+                                               u.offline_message.from, u.offline_message.txt,
+                                               u.offline_message.rtf.text, u.offline_message.date));
                 break;
             case ZOLM_CS_MESSAGE_STATUS:
-                out.push_back(make("delivery", {{"seq", pkt->seq}, {"status", u.message_status.status}},
+                out.push_back(make("delivery",
+                                   {{"seq", pkt->seq}, {"status", u.message_status.status}},
                                    "report for message " + std::to_string(pkt->seq) + ": status " +
                                        std::to_string(u.message_status.status)));
                 out.back().status = u.message_status.status;
@@ -113,16 +134,18 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt) {
                                    std::to_string(u.mailbox_status.unread) + " unread letters"));
                 break;
             case ZOLM_CS_NEW_MAIL:
-                out.push_back(make("new-mail", {{"unread", u.mailbox_status_2.unread}},
-                                   "a new letter, " + std::to_string(u.mailbox_status_2.unread) + " unread"));
+                out.push_back(
+                    make("new-mail", {{"unread", u.mailbox_status_2.unread}},
+                         "a new letter, " + std::to_string(u.mailbox_status_2.unread) + " unread"));
                 break;
             case ZOLM_CS_USER_INFO:
                 out.push_back(make("user-info", {{"params", u.user_info.param_num}},
                                    std::to_string(u.user_info.param_num) + " account parameters"));
                 break;
             case ZOLM_CS_LOGOUT:
-                out.push_back(make("logout", {{"reason", u.logout.reason}},
-                                   "logged out by the server, reason " + std::to_string(u.logout.reason)));
+                out.push_back(
+                    make("logout", {{"reason", u.logout.reason}},
+                         "logged out by the server, reason " + std::to_string(u.logout.reason)));
                 break;
             case ZOLM_CS_CONNECTION_PARAMS:
                 out.push_back(make("ping-period", {{"seconds", u.connection_params.ping_period}},
@@ -133,7 +156,8 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt) {
                                    "by " + text_of(u.authorized.user)));
                 break;
             default:
-                out.push_back(make("packet", {{"msg", pkt->msg}}, "code " + std::to_string(pkt->msg)));
+                out.push_back(
+                    make("packet", {{"msg", pkt->msg}}, "code " + std::to_string(pkt->msg)));
         }
     }
     for (ProbeEvent& e : out) {

@@ -30,14 +30,14 @@ struct ProbeEvent {
 std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt);
 
 class EventFeed {
-public:
+  public:
     // The core's callback; `data` is the feed.
     static int callback(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
 
     // The next event, or nullopt when none came before the deadline.
     std::optional<ProbeEvent> next(std::chrono::steady_clock::time_point deadline);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<ProbeEvent> events_;

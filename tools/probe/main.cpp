@@ -9,7 +9,9 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void on_signal(int) { g_interrupted = 1; }
+void on_signal(int) {
+    g_interrupted = 1;
+}
 
 }  // namespace
 
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "kiv-probe: %s\n%s", error.c_str(), usage_text());
         return kExitUsage;
+    }
+    if (options->help) {
+        std::fputs(usage_text(), stdout);
+        return kExitOk;
     }
     Reporter report(options->json);
     auto password = account_password(options->password_file, error);

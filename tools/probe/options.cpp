@@ -8,7 +8,8 @@ namespace probe {
 namespace {
 
 bool parse_number(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     value = std::atoi(text.c_str());
     return value >= low && value <= high;
@@ -21,10 +22,14 @@ bool parse_proxy(const std::string& text, Options& o, std::string& error) {
         return false;
     }
     std::string type = text.substr(0, scheme_end);
-    if (type == "http") o.proxy_type = PROXY_TYPE_HTTP;
-    else if (type == "socks4") o.proxy_type = PROXY_TYPE_SOCKS4;
-    else if (type == "socks4a") o.proxy_type = PROXY_TYPE_SOCKS4a;
-    else if (type == "socks5") o.proxy_type = PROXY_TYPE_SOCKS5;
+    if (type == "http")
+        o.proxy_type = PROXY_TYPE_HTTP;
+    else if (type == "socks4")
+        o.proxy_type = PROXY_TYPE_SOCKS4;
+    else if (type == "socks4a")
+        o.proxy_type = PROXY_TYPE_SOCKS4a;
+    else if (type == "socks5")
+        o.proxy_type = PROXY_TYPE_SOCKS5;
     else {
         error = "proxy type must be http, socks4, socks4a or socks5";
         return false;
@@ -79,8 +84,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
             if (i + 1 >= argc) return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (option == "--json") {
-            o.json = true;
+        if (option == "--json" || option == "--help") {
+            (option == "--json" ? o.json : o.help) = true;
             continue;
         }
         auto v = value();
@@ -121,11 +126,14 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
             return std::nullopt;
         }
     }
+    if (o.help) return o;
     static const std::string kStatuses[] = {"online", "away", "dnd", "chat", "invisible"};
-    if (o.login.empty()) error = "--login is required";
+    if (o.login.empty())
+        error = "--login is required";
     else if (std::find(std::begin(kStatuses), std::end(kStatuses), o.status) == std::end(kStatuses))
         error = "--status must be online, away, dnd, chat or invisible";
-    else if (!o.server_host.empty() && !o.broker_host.empty()) error = "give --server or --broker, not both";
+    else if (!o.server_host.empty() && !o.broker_host.empty())
+        error = "give --server or --broker, not both";
     if (!error.empty()) return std::nullopt;
     return o;
 }

@@ -25,6 +25,7 @@ struct Options {
     bool send = false;
     int wait_seconds = 0;
     bool json = false;
+    bool help = false;
 };
 
 // Parses argv; on a mistake returns nullopt and puts the reason into `error`.

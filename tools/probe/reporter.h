@@ -8,14 +8,14 @@
 namespace probe {
 
 class Reporter {
-public:
+  public:
     explicit Reporter(bool json) : json_(json) {}
 
     void step(const std::string& name, bool ok, double ms, const std::string& detail);
     // `fields` go into the JSON object; `text` is the human-readable line.
     void event(const std::string& kind, const nlohmann::json& fields, const std::string& text);
 
-private:
+  private:
     bool json_;
 };
 

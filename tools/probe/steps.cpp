@@ -66,11 +66,20 @@ bool login_status(const std::string& name, LoginStatus& out) {
 }
 
 const char* proxy_code_text(int code) {
-    static const char* const kTexts[] = {
-        "ok", "retry", "input/output error", "closed by the proxy", "unsupported proxy type",
-        "unknown host", "cannot open a socket", "cannot connect", "the proxy refused the tunnel",
-        "the proxy refused the authentication", "user name or password rejected",
-        "a user name is needed", "a password is needed", "unsupported authentication"};
+    static const char* const kTexts[] = {"ok",
+                                         "retry",
+                                         "input/output error",
+                                         "closed by the proxy",
+                                         "unsupported proxy type",
+                                         "unknown host",
+                                         "cannot open a socket",
+                                         "cannot connect",
+                                         "the proxy refused the tunnel",
+                                         "the proxy refused the authentication",
+                                         "user name or password rejected",
+                                         "a user name is needed",
+                                         "a password is needed",
+                                         "unsupported authentication"};
     return code >= 0 && code < PROXY_CODE_SIZE ? kTexts[code] : "unknown proxy error";
 }
 
@@ -117,8 +126,9 @@ int ProbeRun::find_server() {
     const char* host = get_default_host(&port_, options_.proxy_type,
                                         proxy_url_.empty() ? nullptr : proxy_url_.c_str());
     if (!host || !*host) {
-        report_.step("broker", false, ms_since(start),
-                     std::string(broker) + (host ? ": the answer names no server" : ": unreachable"));
+        report_.step(
+            "broker", false, ms_since(start),
+            std::string(broker) + (host ? ": the answer names no server" : ": unreachable"));
         return kExitBroker;
     }
     host_ = host;
@@ -137,7 +147,8 @@ int ProbeRun::check_route() {
     }
     std::string proxy = options_.proxy_host + ":" + std::to_string(options_.proxy_port);
     std::string why = try_tcp_connect(options_.proxy_host, options_.proxy_port, kStepTimeout);
-    report_.step("proxy-connect", why.empty(), ms_since(start), proxy + (why.empty() ? "" : ": " + why));
+    report_.step("proxy-connect", why.empty(), ms_since(start),
+                 proxy + (why.empty() ? "" : ": " + why));
     if (!why.empty()) return kExitProxy;
 
     start = Clock::now();
@@ -166,24 +177,28 @@ int ProbeRun::sign_in(const std::string& password) {
     HandshakeWatch watch;
     dovSetDiagnostics(&HandshakeWatch::sink, nullptr, &watch);
     Clock::time_point start = Clock::now();
-    int rc = dovConnect(pcon_, options_.login.c_str(), password.c_str(), status.status, status.uri,
-                        nullptr, "", kComSupport, "kiv-probe 1.0", "ru", "kiv-probe 1.0",
-                        kStepTimeout);
+    int rc =
+        dovConnect(pcon_, options_.login.c_str(), password.c_str(), status.status, status.uri,
+                   nullptr, "", kComSupport, "kiv-probe 1.0", "ru", "kiv-probe 1.0", kStepTimeout);
     dovSetDiagnostics(nullptr, nullptr, nullptr);
     std::lock_guard<std::mutex> lock(watch.mutex);
     if (!watch.hello) {
         bool tunnel = watch.tunnel_failed;
-        report_.step(tunnel ? "connect" : "hello", false, ms_since(start),
-                     std::string(dovError(rc)) + (*pcon_->errstr ? std::string(": ") + pcon_->errstr : ""));
+        report_.step(
+            tunnel ? "connect" : "hello", false, ms_since(start),
+            std::string(dovError(rc)) + (*pcon_->errstr ? std::string(": ") + pcon_->errstr : ""));
         return tunnel ? kExitConnect : kExitHello;
     }
     ping_period_ = watch.ping_period > 0 ? watch.ping_period : ping_period_;
-    report_.step("hello", true, std::chrono::duration<double, std::milli>(watch.hello_at - start).count(),
+    report_.step("hello", true,
+                 std::chrono::duration<double, std::milli>(watch.hello_at - start).count(),
                  "ping period " + std::to_string(watch.ping_period) + " s");
-    double login_ms = std::chrono::duration<double, std::milli>(Clock::now() - watch.hello_at).count();
+    double login_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - watch.hello_at).count();
     if (rc != DOV_OK) {
-        std::string detail = rc == DOV_LOGIN_REJECT ? std::string("rejected: ") + pcon_->errstr
-                                                    : std::string(dovError(rc)) + ": " + pcon_->errstr;
+        std::string detail = rc == DOV_LOGIN_REJECT
+                                 ? std::string("rejected: ") + pcon_->errstr
+                                 : std::string(dovError(rc)) + ": " + pcon_->errstr;
         report_.step("login", false, login_ms, detail);
         return kExitLogin;
     }
@@ -196,24 +211,30 @@ bool ProbeRun::show(const ProbeEvent& event) {
     return event.code == 0 || event.code == DOV_PACKET_NOT_PARSED;
 }
 
-int ProbeRun::await_contact_list() {
-    Clock::time_point start = Clock::now();
-    Clock::time_point deadline = start + std::chrono::seconds(kStepTimeout);
-    while (!interrupted_) {
+std::optional<int> ProbeRun::follow(const char* step, Clock::time_point start,
+                                    Clock::time_point deadline, const Finish& finish) {
+    while (!interrupted_ && Clock::now() < deadline) {
         auto event = feed_.next(std::min(deadline, Clock::now() + std::chrono::milliseconds(200)));
-        if (!event) {
-            if (Clock::now() >= deadline) break;
-            continue;
-        }
+        if (!event) continue;
         if (!show(*event)) {
-            report_.step("contact-list", false, ms_since(start), "the connection was lost");
+            report_.step(step, false, ms_since(start), "the connection was lost");
             return kExitLost;
         }
-        if (event->msg == ZOLM_CS_CONTACT_LIST && event->code == 0 && event->kind == "contact-list") {
-            report_.step("contact-list", true, ms_since(start), event->text);
-            return kExitOk;
-        }
+        if (auto rc = finish(*event)) return rc;
     }
+    return std::nullopt;
+}
+
+int ProbeRun::await_contact_list() {
+    Clock::time_point start = Clock::now();
+    auto rc = follow("contact-list", start, start + std::chrono::seconds(kStepTimeout),
+                     [&](const ProbeEvent& event) -> std::optional<int> {
+                         if (event.msg != ZOLM_CS_CONTACT_LIST || event.kind != "contact-list")
+                             return std::nullopt;
+                         report_.step("contact-list", true, ms_since(start), event.text);
+                         return kExitOk;
+                     });
+    if (rc) return *rc;
     report_.step("contact-list", false, ms_since(start), "no contact list arrived");
     return kExitContactList;
 }
@@ -227,25 +248,19 @@ int ProbeRun::send_message() {
         report_.step("send", false, ms_since(start), dovError(seq));
         return kExitSend;
     }
-    Clock::time_point deadline = start + std::chrono::seconds(ping_period_);
-    while (!interrupted_) {
-        auto event = feed_.next(std::min(deadline, Clock::now() + std::chrono::milliseconds(200)));
-        if (!event) {
-            if (Clock::now() >= deadline) break;
-            continue;
-        }
-        if (!show(*event)) {
-            report_.step("send", false, ms_since(start), "the connection was lost");
-            return kExitLost;
-        }
-        if (event->msg == ZOLM_CS_MESSAGE_STATUS && event->seq == uint32_t(seq)) {
-            bool delivered = event->status == 0;
-            report_.step("send", delivered, ms_since(start),
-                         "to " + options_.send_to + (delivered ? ": delivered" : ": not delivered, status " +
-                                                                                     std::to_string(event->status)));
+    auto rc = follow(
+        "send", start, start + std::chrono::seconds(ping_period_),
+        [&](const ProbeEvent& event) -> std::optional<int> {
+            if (event.msg != ZOLM_CS_MESSAGE_STATUS || event.seq != uint32_t(seq))
+                return std::nullopt;
+            bool delivered = event.status == 0;
+            std::string outcome = delivered
+                                      ? ": delivered"
+                                      : ": not delivered, status " + std::to_string(event.status);
+            report_.step("send", delivered, ms_since(start), "to " + options_.send_to + outcome);
             return delivered ? kExitOk : kExitSend;
-        }
-    }
+        });
+    if (rc) return *rc;
     report_.step("send", false, ms_since(start), "no delivery report within the ping period");
     return kExitSend;
 }
@@ -253,14 +268,9 @@ int ProbeRun::send_message() {
 int ProbeRun::listen() {
     if (options_.wait_seconds <= 0) return kExitOk;
     Clock::time_point start = Clock::now();
-    Clock::time_point deadline = start + std::chrono::seconds(options_.wait_seconds);
-    while (!interrupted_ && Clock::now() < deadline) {
-        auto event = feed_.next(std::min(deadline, Clock::now() + std::chrono::milliseconds(200)));
-        if (event && !show(*event)) {
-            report_.step("listen", false, ms_since(start), "the connection was lost");
-            return kExitLost;
-        }
-    }
+    auto rc = follow("listen", start, start + std::chrono::seconds(options_.wait_seconds),
+                     [](const ProbeEvent&) { return std::optional<int>(); });
+    if (rc) return *rc;
     report_.step("listen", true, ms_since(start), interrupted_ ? "interrupted" : "time is up");
     return kExitOk;
 }

@@ -1,7 +1,10 @@
 // The steps of a probe run, each reported with its outcome and duration.
 #pragma once
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "event_feed.h"
@@ -26,7 +29,7 @@ enum ExitCode {
 };
 
 class ProbeRun {
-public:
+  public:
     ProbeRun(const Options& options, Reporter& report, volatile std::sig_atomic_t& interrupted);
     ~ProbeRun();
     ProbeRun(const ProbeRun&) = delete;
@@ -35,7 +38,7 @@ public:
     // Runs every step in order and returns the exit status.
     int run(const std::string& password, const std::string& proxy_password);
 
-private:
+  private:
     int find_server();
     int check_route();
     int sign_in(const std::string& password);
@@ -44,6 +47,12 @@ private:
     int listen();
     // Reports an event; false when it says the connection is gone.
     bool show(const ProbeEvent& event);
+    // Shows events until `finish` gives an exit status for one of them, or the
+    // connection is lost (kExitLost); nullopt at the deadline or an interrupt.
+    using Clock = std::chrono::steady_clock;
+    using Finish = std::function<std::optional<int>(const ProbeEvent&)>;
+    std::optional<int> follow(const char* step, Clock::time_point start, Clock::time_point deadline,
+                              const Finish& finish);
 
     const Options& options_;
     Reporter& report_;

@@ -29,8 +29,10 @@ std::string try_tcp_connect(const std::string& host, int port, int timeout_secon
         int ready = poll(&p, 1, timeout_seconds * 1000);
         int err = 0;
         socklen_t len = sizeof err;
-        if (ready == 0) why = "no answer within " + std::to_string(timeout_seconds) + " s";
-        else if (ready < 0) why = std::strerror(errno);
+        if (ready == 0)
+            why = "no answer within " + std::to_string(timeout_seconds) + " s";
+        else if (ready < 0)
+            why = std::strerror(errno);
         else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
             why = std::strerror(err ? err : errno);
     }

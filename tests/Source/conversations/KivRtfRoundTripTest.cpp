@@ -17,7 +17,7 @@ QTextCharFormat format(void (*set)(QTextCharFormat&)) {
 
 struct RoundTrip {
     const char* name;
-    std::vector<RunSpec> runs;
+    std::vector<TextRun> runs;
 };
 
 std::vector<RoundTrip> roundTrips() {

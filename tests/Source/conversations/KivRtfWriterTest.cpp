@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string written(const std::vector<RunSpec>& runs) {
+std::string written(const std::vector<TextRun>& runs) {
     QTextDocument document;
     buildDocument(document, runs);
     return KivRtfWriter::write(document).toStdString();

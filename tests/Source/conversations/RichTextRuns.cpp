@@ -76,10 +76,10 @@ RichRun attributesAt(const QTextDocument& document, int position) {
     return runOf(document, cursor.charFormat(), documentText(document).mid(position, 1));
 }
 
-void buildDocument(QTextDocument& document, const std::vector<RunSpec>& runs) {
+void buildDocument(QTextDocument& document, const std::vector<TextRun>& runs) {
     document.clear();
     QTextCursor cursor(&document);
-    for (const RunSpec& run : runs) {
+    for (const TextRun& run : runs) {
         const QStringList paragraphs = run.text.split(u'\n');
         for (qsizetype i = 0; i < paragraphs.size(); ++i) {
             if (i > 0) cursor.insertBlock(QTextBlockFormat(), run.format);

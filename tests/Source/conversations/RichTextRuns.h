@@ -39,12 +39,12 @@ std::vector<RichRun> documentRuns(const QTextDocument& document);
 RichRun attributesAt(const QTextDocument& document, int position);
 
 // One run to build a document from.
-struct RunSpec {
+struct TextRun {
     QString text{};
     QTextCharFormat format;
 };
 
 // Fills document with runs; "\n" in a text starts a new paragraph.
-void buildDocument(QTextDocument& document, const std::vector<RunSpec>& runs);
+void buildDocument(QTextDocument& document, const std::vector<TextRun>& runs);
 
 QTextCharFormat linkFormat(const QString& href);

@@ -40,6 +40,8 @@ inline std::string hex(const std::vector<uint8_t>& data) {
 }
 
 // Normalises a hand-written vector to the form hex() prints.
-inline std::string norm(const std::string& written) { return hex(bytes(written)); }
+inline std::string norm(const std::string& written) {
+    return hex(bytes(written));
+}
 
 }  // namespace golden

@@ -16,8 +16,8 @@ const std::string kLogin = bytes(
     "03 00 00 00 61 40 62  02 00 00 00 70 77  01 00 00 00  01 00 00 00 75"
     " 02 00 00 00 20 00  00 00 00 00  17 00 00 00  01 00 00 00 6b"
     " 02 00 00 00 72 75  01 00 00 00 64");
-const std::string kMessage = bytes(
-    "00 00 00 00  03 00 00 00 61 40 62  04 00 00 00 68 00 69 00  01 00 00 00 20");
+const std::string kMessage =
+    bytes("00 00 00 00  03 00 00 00 61 40 62  04 00 00 00 68 00 69 00  01 00 00 00 20");
 const std::string kMulticast = bytes(
     "00 10 00 00  0e 00 00 00 03 00 00 00 61 40 62 03 00 00 00 63 40 64"
     " 04 00 00 00 68 00 69 00  01 00 00 00 20");
@@ -115,12 +115,14 @@ TEST(DevserverDecode, EveryBodyCutShortIsRefused) {
     const Cut cuts[] = {
         {"login", kLogin, [](const std::string& b) { return parse_login(b).has_value(); }},
         {"message", kMessage, [](const std::string& b) { return parse_message(b).has_value(); }},
-        {"multicast", kMulticast, [](const std::string& b) { return parse_message(b).has_value(); }},
+        {"multicast", kMulticast,
+         [](const std::string& b) { return parse_message(b).has_value(); }},
         {"receipt", kReceipt, [](const std::string& b) { return parse_receipt(b).has_value(); }},
         {"add", kAddContact, [](const std::string& b) { return parse_add_contact(b).has_value(); }},
         {"modify", kModifyContact,
          [](const std::string& b) { return parse_modify_contact(b).has_value(); }},
-        {"authorize", kAuthorize, [](const std::string& b) { return parse_authorize(b).has_value(); }},
+        {"authorize", kAuthorize,
+         [](const std::string& b) { return parse_authorize(b).has_value(); }},
         {"status", kChangeStatus,
          [](const std::string& b) { return parse_change_status(b).has_value(); }},
         {"sms", kSms, [](const std::string& b) { return parse_sms(b).has_value(); }},
@@ -135,7 +137,8 @@ TEST(DevserverDecode, EveryBodyCutShortIsRefused) {
     EXPECT_FALSE(parse_search(kSearch.substr(0, 10)));
     EXPECT_FALSE(parse_search(kSearch.substr(0, 14)));
     // A multicast list whose inner length overruns the item.
-    EXPECT_FALSE(parse_message(bytes("00 10 00 00 05 00 00 00 09 00 00 00 61 00 00 00 00 00 00 00 00")));
+    EXPECT_FALSE(
+        parse_message(bytes("00 10 00 00 05 00 00 00 09 00 00 00 61 00 00 00 00 00 00 00 00")));
 }
 
 std::string header(uint32_t seq, uint32_t msg, uint32_t dlen) {

@@ -20,7 +20,7 @@ struct Sent {
 };
 
 class FakeOutbox : public Outbox {
-public:
+  public:
     void send(int session, Bytes bytes) override {
         std::string raw(bytes.begin(), bytes.end());
         Frame f;
@@ -71,7 +71,7 @@ ByteWriter message_body(const std::string& to, const std::string& text, uint32_t
 }
 
 class DevserverService : public ::testing::Test {
-protected:
+  protected:
     DevserverService() : log_(LogLevel::Off), service_(parse_world(kWorld), log_, out_) {}
 
     // Connects `session` and signs it in; returns the packets it received.
@@ -148,6 +148,25 @@ TEST_F(DevserverService, RelayReportsDeliveryOnTheReceipt) {
     EXPECT_EQ(u32_at(last(1).body, 0), MESSAGE_REJECTED_NOUSER);
 }
 
+TEST_F(DevserverService, MulticastReachesEveryRecipient) {
+    sign_in(1, "a@x.test", "pa");
+    sign_in(2, "b@x.test", "pb");
+    out_.sent.clear();
+    ByteWriter list;
+    list.lps("b@x.test").lps("nobody@x.test").lps("echo@x.test");
+    ByteWriter body;
+    body.u32(ZOLM_MSG_MULTICAST).lps(list.bytes()).lps(utf8_to_utf16le("to all")).lps(" ");
+    service_.received(1, frame(ZOLM_CS_MESSAGE, 12, body), now_);
+    const Sent* in = find(2, ZOLM_CS_MESSAGE_ACK);
+    ASSERT_NE(in, nullptr);
+    EXPECT_NE(u32_at(in->body, 4) & ZOLM_MSG_MULTICAST, 0u);
+    // The unknown address is refused at once, the echo account reports delivery.
+    std::vector<uint32_t> reports;
+    for (const Sent& s : out_.sent[1])
+        if (s.msg == ZOLM_CS_MESSAGE_STATUS && s.seq == 12) reports.push_back(u32_at(s.body, 0));
+    EXPECT_EQ(reports, (std::vector<uint32_t>{MESSAGE_REJECTED_NOUSER, MESSAGE_DELIVERED}));
+}
+
 TEST_F(DevserverService, OfflineMessageIsStoredDeliveredAndDeleted) {
     sign_in(1, "a@x.test", "pa");
     service_.received(1, frame(ZOLM_CS_MESSAGE, 7, message_body("b@x.test", "later")), now_);
@@ -207,7 +226,8 @@ TEST_F(DevserverService, WatchersSeeStatusChangesButNotInvisibility) {
 
 TEST_F(DevserverService, ContactAndGroupEditsAreAnsweredAndApplied) {
     sign_in(1, "a@x.test", "pa");
-    auto add = [&](uint32_t flags, uint32_t group, const std::string& email, const std::string& name) {
+    auto add = [&](uint32_t flags, uint32_t group, const std::string& email,
+                   const std::string& name) {
         ByteWriter w;
         w.u32(flags).u32(group).lps(email).lps(utf8_to_utf16le(name)).lps(" ").lps(" ").u32(0);
         service_.received(1, frame(ZOLM_CS_ADD_CONTACT, 30, w), now_);
@@ -232,12 +252,13 @@ TEST_F(DevserverService, ContactAndGroupEditsAreAnsweredAndApplied) {
     EXPECT_EQ(add(0, 1, "c@y.test", "Carl"), (P{0, 22}));
     EXPECT_EQ(add(0, 1, "C@Y.test", "Carl"), (P{CONTACT_OPER_USER_EXISTS, ~0u}));
     EXPECT_EQ(add(0, 7, "d@y.test", "no group"), (P{CONTACT_OPER_ERROR, ~0u}));
-    EXPECT_EQ(modify(20, 0, 1, "Bobby"), 0u);                               // rename and move
+    EXPECT_EQ(modify(20, 0, 1, "Bobby"), 0u);                                    // rename and move
     EXPECT_EQ(modify(1, CONTACT_FLAG_GROUP | CONTACT_FLAG_REMOVED, 0, ""), 1u);  // not empty
     EXPECT_EQ(modify(99, 0, 0, "x"), 1u);
     EXPECT_EQ(modify(22, CONTACT_FLAG_REMOVED, 1, ""), 0u);
     std::string list = service_.control("contacts a@x.test", now_);
-    EXPECT_NE(list.find(R"("email":"b@x.test","flags":0,"group":1,"nick":"Bobby")"), std::string::npos)
+    EXPECT_NE(list.find(R"("email":"b@x.test","flags":0,"group":1,"nick":"Bobby")"),
+              std::string::npos)
         << list;
     EXPECT_NE(list.find(R"("email":"c@y.test","flags":1)"), std::string::npos) << list;
 }
@@ -280,7 +301,8 @@ TEST_F(DevserverService, HostileBodiesNeverBreakTheService) {
             ByteWriter junk;
             size_t size = random() % 40;
             std::string bytes;
-            for (size_t i = 0; i < size; ++i) bytes.push_back(char(random() % 4 ? random() % 4 : random()));
+            for (size_t i = 0; i < size; ++i)
+                bytes.push_back(char(random() % 4 ? random() % 4 : random()));
             junk.raw(bytes);
             service_.received(1, frame(msg, 100, junk), now_);
         }

@@ -19,15 +19,15 @@ TEST(DevserverText, Utf16BothWays) {
     };
     const Case cases[] = {
         {"ab", "61 00 62 00"},
-        {"\xd0\x96", "16 04"},                      // Cyrillic capital zhe
-        {"\xf0\x9f\x98\x80", "3d d8 00 de"},        // a smiley outside the BMP
+        {"\xd0\x96", "16 04"},                // Cyrillic capital zhe
+        {"\xf0\x9f\x98\x80", "3d d8 00 de"},  // a smiley outside the BMP
         {"", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(golden::hex(utf8_to_utf16le(c.utf8)), golden::norm(c.utf16)) << c.utf8;
         EXPECT_EQ(utf16le_to_utf8(bytes(c.utf16)), c.utf8);
     }
-    EXPECT_EQ(utf16le_to_utf8(bytes("61 00 62")), "a");          // odd trailing byte
+    EXPECT_EQ(utf16le_to_utf8(bytes("61 00 62")), "a");           // odd trailing byte
     EXPECT_EQ(utf16le_to_utf8(bytes("61 00 3d d8 62 00")), "a");  // unpaired surrogate
     EXPECT_EQ(golden::hex(utf8_to_utf16le("\xff")), "fd ff");     // invalid UTF-8
 }
