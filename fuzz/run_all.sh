@@ -25,6 +25,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kiv-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# The targets' own scratch folders go below it too, even when a target dies.
+export TMPDIR="$scratch"
 failed=""
 for bin in $binaries; do
     name=${bin#fuzz_}

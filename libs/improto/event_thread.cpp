@@ -85,8 +85,8 @@ int dispatch(dov_event_t* ev, bool* stale) {
         callback = pcon->callback;
         data = pcon->callback_data;
     }
-    debug("event_run: dispatch event: connectId=%u code=%d msg=%x\n", ev->connectId, ev->code,
-          ev->pkt.msg);
+    debug("event_run: dispatch event: connectId=%d code=%d msg=%x\n",
+          static_cast<int>(ev->connectId), ev->code, ev->pkt.msg);
     if (!connected || callback == nullptr) return 0;
     dispatching = pcon;
     const steady::time_point began = steady::now();

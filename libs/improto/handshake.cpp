@@ -211,7 +211,7 @@ int dovDisconnect(TDovConnection* pcon) {
             debug("  return DOV_INVALID_CONNECTION [2]\n");
             return DOV_INVALID_CONNECTION;
         }
-        debug("  num = %u\n", pcon->connectNo);
+        debug("  num = %d\n", static_cast<int>(pcon->connectNo));
         debug("  is connected?\n");
         if (!pcon->connected) {
             debug("  return DOV_NOT_CONNECTED\n");

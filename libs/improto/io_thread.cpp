@@ -51,7 +51,7 @@ time_t schedule_ping(TDovConnection* pcon, time_t now) {
     if (pcon->next_ping <= now) {
         put_hdr(pcon, ZOLM_CS_PING, 0);
         pcon->next_ping = now + ping_period(pcon);
-        debug("put ping: connection-id=%u, next-ping=%lld\n", pcon->connectId,
+        debug("put ping: connection-id=%d, next-ping=%lld\n", static_cast<int>(pcon->connectId),
               static_cast<long long>(pcon->next_ping));
     }
     return pcon->next_ping;
@@ -65,13 +65,14 @@ time_t collect_sockets(time_t now, std::vector<pollfd>& fds, std::vector<watched
         if (pcon == nullptr || !pcon->connected) continue;
         std::lock_guard<std::mutex> lock(pcon->mutex);
         if (pcon->proxy == nullptr || pcon->proxy->remotefd < 0) {
-            debug("connection %u is already closed\n", pcon->connectId);
+            debug("connection %d is already closed\n", static_cast<int>(pcon->connectId));
             close_connection(pcon);
             error_event(pcon, DOV_NOT_CONNECTED, 0, ZOLM_CS_LOGOUT);
             continue;
         }
-        debug("check connection: connection-id=%u, next-ping=%lld, timeout=%lld\n", pcon->connectId,
-              static_cast<long long>(pcon->next_ping), static_cast<long long>(pcon->ping_timeout));
+        debug("check connection: connection-id=%d, next-ping=%lld, timeout=%lld\n",
+              static_cast<int>(pcon->connectId), static_cast<long long>(pcon->next_ping),
+              static_cast<long long>(pcon->ping_timeout));
         const time_t ping = schedule_ping(pcon, now);
         if (ping > 0 && (next_time == 0 || ping < next_time)) next_time = ping;
         const int fd = pcon->proxy->remotefd;
@@ -82,7 +83,7 @@ time_t collect_sockets(time_t now, std::vector<pollfd>& fds, std::vector<watched
 }
 
 void read_input(TDovConnection* pcon, int fd, bool* closed) {
-    debug("connection id=%u ready for read\n", pcon->connectId);
+    debug("connection id=%d ready for read\n", static_cast<int>(pcon->connectId));
     const size_t needed = static_cast<size_t>(pcon->ipos) + READ_CHUNK;
     if (needed > static_cast<size_t>(pcon->isize)) {
         const size_t size =
@@ -94,7 +95,8 @@ void read_input(TDovConnection* pcon, int fd, bool* closed) {
     }
     const ssize_t n = recv(fd, pcon->ibuf + pcon->ipos, READ_CHUNK, 0);
     if (n > 0) {
-        debug("connection id=%u readed %d bytes\n", pcon->connectId, static_cast<int>(n));
+        debug("connection id=%d readed %d bytes\n", static_cast<int>(pcon->connectId),
+              static_cast<int>(n));
         pcon->ipos += static_cast<int>(n);
         check_msg(pcon);
     } else if (n == 0) {
@@ -108,7 +110,8 @@ void read_input(TDovConnection* pcon, int fd, bool* closed) {
 }
 
 void write_output(TDovConnection* pcon, int fd) {
-    debug("connection id=%u try to write %d bytes\n", pcon->connectId, pcon->opos);
+    debug("connection id=%d try to write %d bytes\n", static_cast<int>(pcon->connectId),
+          pcon->opos);
     size_t written = 0;
     const size_t total = static_cast<size_t>(pcon->opos);
     while (written < total) {
@@ -153,7 +156,7 @@ void serve_sockets(std::unique_lock<std::mutex>& table, const std::vector<pollfd
         const watched_t& w = watched[i];
         TDovConnection* pcon = w.slot < connection_count ? connections[w.slot] : nullptr;
         if (pcon == nullptr || pcon->connectId != w.connectId || !pcon->connected) {
-            debug("skip connection: %u\n", w.connectId);
+            debug("skip connection: %d\n", static_cast<int>(w.connectId));
             continue;
         }
         std::unique_lock<std::mutex> lock(pcon->mutex);

@@ -108,8 +108,8 @@ class HostileServerTest : public SignedInTest {
         auto* self = static_cast<HostileServerTest*>(data);
         if (code == 0 && pkt->msg == ZOLM_CS_MESSAGE_ACK) {
             std::lock_guard<std::mutex> lock(self->messagesMutex_);
-            self->messages_.push_back({textOf(pkt->u.message.txt),
-                                       textOf(pkt->u.message.rtf.text), pkt->u.message.rtf.back});
+            self->messages_.push_back({textOf(pkt->u.message.txt), textOf(pkt->u.message.rtf.text),
+                                       pkt->u.message.rtf.back});
         }
         return EventRecorder::callback(pcon, code, pkt, &self->recorder);
     }

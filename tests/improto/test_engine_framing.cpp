@@ -1,6 +1,8 @@
 // Framing and dispatch of the connection engine against a scripted server.
 #include <vector>
 
+#include "functions.h"
+
 #include "engine_fixture.h"
 
 namespace kivtest {
@@ -111,6 +113,23 @@ TEST_F(SignedInTest, LostConnectionIsReportedOnEveryWakeUp) {
     wakeup_connection();
     ASSERT_TRUE(recorder.waitFor(3));
     EXPECT_EQ(recorder.accepted()[2].code, DOV_NOT_CONNECTED);
+}
+
+// Output queued for a connection the peer has reset: the failed send is an
+// error event, not a signal that ends the process.
+TEST_F(SignedInTest, SendingToAResetPeerIsAnErrorNotASignal) {
+    {
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        peer.resetClient();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        put_hdr(pcon, ZOLM_CS_PING, 0);
+    }
+    wakeup_connection();
+    ASSERT_TRUE(recorder.waitFor(2));
+    const std::vector<RecordedEvent> got = recorder.accepted();
+    EXPECT_EQ(got[0].code, DOV_IO_ERROR);
+    EXPECT_EQ(got[1].code, DOV_IO_ERROR);
+    EXPECT_EQ(got[1].msg, ZOLM_CS_LOGOUT);
 }
 
 }  // namespace

@@ -58,19 +58,28 @@ std::vector<HostileCase> hostileCases() {
     const Expected invalid{DOV_INVALID_PACKET, 0, 0};
     const Expected closed{DOV_CLOSED_BY_PEER, 0, ZOLM_CS_LOGOUT};
     const Expected notConnected{DOV_NOT_CONNECTED, 0, ZOLM_CS_LOGOUT};
-    auto notParsed = [](uint32_t seq, uint32_t msg) { return Expected{DOV_PACKET_NOT_PARSED, seq, msg}; };
+    auto notParsed = [](uint32_t seq, uint32_t msg) {
+        return Expected{DOV_PACKET_NOT_PARSED, seq, msg};
+    };
     const Bytes groupMasks = lpsBytes("us") + lpsBytes("uussuussssus");
     const Bytes contactStart = le32Bytes(0) + le32Bytes(0) + lpsBytes("ann@example.org");
     return {
-        {"header claiming 4 GiB", withDlen(good, 0xFFFFFFFF) + good, false, {invalid, notConnected}},
-        {"header claiming 2 GiB", withDlen(good, 0x80000000) + good, false, {invalid, notConnected}},
+        {"header claiming 4 GiB",
+         withDlen(good, 0xFFFFFFFF) + good,
+         false,
+         {invalid, notConnected}},
+        {"header claiming 2 GiB",
+         withDlen(good, 0x80000000) + good,
+         false,
+         {invalid, notConnected}},
         {"message text claiming 4 GiB",
          framePacket(ZOLM_CS_MESSAGE_ACK, 11, messageHead(0) + le32Bytes(0xFFFFFFFF) + Bytes{'a'}) +
              good,
          false,
          {notParsed(11, ZOLM_CS_MESSAGE_ACK), delivered}},
         {"account parameters claiming more than they hold",
-         framePacket(ZOLM_CS_USER_INFO, 12, lpsBytes("mrim.nickname") + le32Bytes(1000) + Bytes{'a'}) +
+         framePacket(ZOLM_CS_USER_INFO, 12,
+                     lpsBytes("mrim.nickname") + le32Bytes(1000) + Bytes{'a'}) +
              good,
          false,
          {notParsed(12, ZOLM_CS_USER_INFO), delivered}},
@@ -89,18 +98,21 @@ std::vector<HostileCase> hostileCases() {
          false,
          {notParsed(14, ZOLM_CS_ANKETA_INFO), delivered}},
         {"contact list claiming 10^9 groups",
-         framePacket(ZOLM_CS_CONTACT_LIST, 15,
-                     le32Bytes(0) + le32Bytes(BILLION) + groupMasks + le32Bytes(0) + utf16Lps("G")) +
+         framePacket(
+             ZOLM_CS_CONTACT_LIST, 15,
+             le32Bytes(0) + le32Bytes(BILLION) + groupMasks + le32Bytes(0) + utf16Lps("G")) +
              good,
          false,
          {notParsed(15, ZOLM_CS_CONTACT_LIST), delivered}},
         {"contact list claiming 10^9 groups and holding none",
-         framePacket(ZOLM_CS_CONTACT_LIST, 16, le32Bytes(0) + le32Bytes(BILLION) + groupMasks) + good,
+         framePacket(ZOLM_CS_CONTACT_LIST, 16, le32Bytes(0) + le32Bytes(BILLION) + groupMasks) +
+             good,
          false,
          {notParsed(16, ZOLM_CS_CONTACT_LIST), delivered}},
         {"contact list whose contact claims a 4 GiB nickname",
-         framePacket(ZOLM_CS_CONTACT_LIST, 17,
-                     le32Bytes(0) + le32Bytes(0) + groupMasks + contactStart + le32Bytes(0xFFFFFFFF)) +
+         framePacket(
+             ZOLM_CS_CONTACT_LIST, 17,
+             le32Bytes(0) + le32Bytes(0) + groupMasks + contactStart + le32Bytes(0xFFFFFFFF)) +
              good,
          false,
          {notParsed(17, ZOLM_CS_CONTACT_LIST), delivered}},
@@ -112,7 +124,8 @@ std::vector<HostileCase> hostileCases() {
          false,
          {notParsed(18, ZOLM_CS_MESSAGE_ACK), delivered}},
         {"offline message claiming 2 GiB",
-         framePacket(ZOLM_CS_OFFLINE_MESSAGE_ACK, 19, Bytes(8, 1) + le32Bytes(0x7FFFFFFF) + Bytes{'F'}) +
+         framePacket(ZOLM_CS_OFFLINE_MESSAGE_ACK, 19,
+                     Bytes(8, 1) + le32Bytes(0x7FFFFFFF) + Bytes{'F'}) +
              good,
          false,
          {notParsed(19, ZOLM_CS_OFFLINE_MESSAGE_ACK), delivered}},
@@ -121,7 +134,8 @@ std::vector<HostileCase> hostileCases() {
     };
 }
 
-class HostileCaseTest : public HostileServerTest, public ::testing::WithParamInterface<HostileCase> {};
+class HostileCaseTest : public HostileServerTest,
+                        public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileCaseTest, ReportsKeepsItsMemoryAndSignsInAgain) {
     const HostileCase& c = GetParam();
@@ -192,8 +206,8 @@ TEST_F(HostileServerTest, RichTextBombIsDroppedAndTheMessageDelivered) {
     const Bytes bomb = zeroRichTextStream((1u << 30) - 16);
     ASSERT_LT(bomb.size(), 4u << 20);
     const PeakMemory peak;
-    ASSERT_TRUE(peer.send(framePacket(ZOLM_CS_MESSAGE_ACK, 21,
-                                      messageHead(ZOLM_MSG_RTF) + utf16Lps("bomb") + base64Lps(bomb))));
+    ASSERT_TRUE(peer.send(framePacket(
+        ZOLM_CS_MESSAGE_ACK, 21, messageHead(ZOLM_MSG_RTF) + utf16Lps("bomb") + base64Lps(bomb))));
     ASSERT_TRUE(recorder.waitFor(1, 20000));
     EXPECT_EQ(recorder.accepted()[0].code, 0);
     const std::vector<ReceivedMessage> got = messages();

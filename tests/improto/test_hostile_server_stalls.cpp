@@ -36,7 +36,8 @@ class StallTest : public ::testing::Test {
         recorder.attach(pcon);
     }
     std::future<int> startConnect(int timeout) {
-        return std::async(std::launch::async, [this, timeout] { return connectAsTester(pcon, timeout); });
+        return std::async(std::launch::async,
+                          [this, timeout] { return connectAsTester(pcon, timeout); });
     }
     bool connected() {
         std::lock_guard<std::mutex> lock(connection_mutex);
@@ -122,16 +123,17 @@ TEST_P(TrickleTest, ProxyTricklingItsAnswerHitsTheTimeLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, TrickleTest,
-    ::testing::Values(
-        TrickleCase{"http",
-                    PROXY_TYPE_HTTP,
-                    {ProxyStep::readUntil("\r\n\r\n"),
-                     ProxyStep::send("HTTP/1.0 200 Connection established\r\n\r\n")}},
-        TrickleCase{"socks5",
-                    PROXY_TYPE_SOCKS5,
-                    {ProxyStep::readBytes(4), ProxyStep::send(std::string("\x05\x00", 2)),
-                     ProxyStep::readBytes(10),
-                     ProxyStep::send(std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x01", 10))}}),
+    ::testing::Values(TrickleCase{"http",
+                                  PROXY_TYPE_HTTP,
+                                  {ProxyStep::readUntil("\r\n\r\n"),
+                                   ProxyStep::send("HTTP/1.0 200 Connection established\r\n\r\n")}},
+                      TrickleCase{
+                          "socks5",
+                          PROXY_TYPE_SOCKS5,
+                          {ProxyStep::readBytes(4), ProxyStep::send(std::string("\x05\x00", 2)),
+                           ProxyStep::readBytes(10),
+                           ProxyStep::send(std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x01",
+                                                       10))}}),
     [](const ::testing::TestParamInfo<TrickleCase>& info) { return std::string(info.param.name); });
 
 // While the server reads nothing, sending never blocks the caller: requests

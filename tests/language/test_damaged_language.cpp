@@ -3,7 +3,6 @@
 // keeps every entry whose line the damage did not touch.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "child_process.h"
 #include "language.h"
+#include "text_damage.h"
 
 namespace {
 
@@ -42,10 +42,6 @@ std::string fileOf(const std::vector<Line>& lines) {
     return text;
 }
 
-size_t linesBefore(const std::string& text, size_t offset) {
-    return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
-}
-
 // Every entry whose line `keeps` accepts has its text; the table stays within
 // the four digits a number can have.
 template <typename Keeps>
@@ -61,7 +57,7 @@ void expectKeeps(const TLang* lang, Keeps keeps) {
 }
 
 class DamagedLanguage : public testing::Test {
-protected:
+  protected:
     DamagedLanguage() : dir_("kiv-language") {}
 
     // Writes `bytes` as a new language file and reads it back.
@@ -79,7 +75,7 @@ TEST_F(DamagedLanguage, CutAtEveryLengthKeepsTheWholeLines) {
     const std::string whole = fileOf(kLines);
     for (size_t length = 0; length <= whole.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
-        const size_t wholeLines = linesBefore(whole, length);
+        const size_t wholeLines = kivtest::lineOf(whole, length);
         LangPtr lang = readFile(whole.substr(0, length));
         expectKeeps(lang.get(), [&](size_t i) { return i < wholeLines; });
     }
@@ -89,34 +85,21 @@ TEST_F(DamagedLanguage, CutAtEveryLengthKeepsTheWholeLines) {
 // next one; every other entry is read as it stands.
 TEST(DamagedLanguageImage, EveryByteReplacedKeepsTheLinesAroundIt) {
     const std::string whole = fileOf(kLines);
-    for (size_t offset = 0; offset < whole.size(); ++offset) {
-        const size_t damagedLine = linesBefore(whole, offset);
-        // Every byte the format gives a meaning to, an ordinary one, and the
-        // byte itself with its lowest bit flipped.
-        const std::string replacements = std::string("0123456789\0\t\n\r #\\x\x7f\xff", 20) +
-                                         static_cast<char>(whole[offset] ^ 1);
-        for (char value : replacements) {
-            if (value == whole[offset]) continue;
-            SCOPED_TRACE("byte " + std::to_string(offset) + " set to " +
-                         std::to_string(static_cast<unsigned char>(value)));
-            std::string damaged = whole;
-            damaged[offset] = value;
-            LangPtr lang(dovLanguageParse(damaged.data(), damaged.size()), &dovLanguageFree);
-            expectKeeps(lang.get(), [&](size_t i) { return i != damagedLine && i != damagedLine + 1; });
-            if (HasFailure()) return;
-        }
-    }
+    kivtest::forEachReplacedByte(
+        whole, std::string("0123456789\0\t\n\r #\\", 17), [&](const kivtest::ReplacedByte& damage) {
+            SCOPED_TRACE(damage.label());
+            LangPtr lang(dovLanguageParse(damage.text.data(), damage.text.size()),
+                         &dovLanguageFree);
+            expectKeeps(lang.get(),
+                        [&](size_t i) { return i != damage.line && i != damage.line + 1; });
+            return !::testing::Test::HasFailure();
+        });
 }
-
-struct Filler {
-    const char* name;
-    std::string text;
-};
 
 TEST(DamagedLanguageImage, AbsurdLinesBetweenWholeOnes) {
     std::string manyTopNumbers;
     for (int i = 0; i < 100000; ++i) manyTopNumbers += "9999 x\n";
-    const std::vector<Filler> fillers = {
+    const std::vector<kivtest::Filler> fillers = {
         {"a text of 4 MiB", "0042\t" + std::string(4 << 20, 't') + "\n"},
         {"4 MiB without a line end, then one", std::string(4 << 20, 'x') + "\n"},
         {"a number of five digits", "99999 x\n"},
@@ -127,7 +110,7 @@ TEST(DamagedLanguageImage, AbsurdLinesBetweenWholeOnes) {
     };
     const std::vector<Line> before(kLines.begin(), kLines.begin() + 3);
     const std::vector<Line> after(kLines.begin() + 3, kLines.end());
-    for (const Filler& filler : fillers) {
+    for (const kivtest::Filler& filler : fillers) {
         SCOPED_TRACE(filler.name);
         const std::string image = fileOf(before) + filler.text + fileOf(after);
         LangPtr lang(dovLanguageParse(image.data(), image.size()), &dovLanguageFree);

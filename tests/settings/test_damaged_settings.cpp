@@ -3,13 +3,13 @@
 // length. Reading it keeps every line that the damage did not touch.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "settings_test_util.h"
+#include "text_damage.h"
 
 using namespace settingstest;
 
@@ -70,7 +70,7 @@ TEST_F(DamagedSettings, CutAtEveryLengthKeepsTheWholeLines) {
     for (size_t length = 0; length <= whole.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
         const std::string cut = whole.substr(0, length);
-        const size_t wholeLines = static_cast<size_t>(std::count(cut.begin(), cut.end(), '\n'));
+        const size_t wholeLines = kivtest::lineOf(cut, cut.size());
         expectKeeps(cut, kLines, [&](size_t i) { return i < wholeLines; });
     }
 }
@@ -82,33 +82,17 @@ TEST_F(DamagedSettings, CutAtEveryLengthKeepsTheWholeLines) {
 TEST_F(DamagedSettings, EveryByteReplacedKeepsTheLinesAroundIt) {
     const std::vector<Line> lines(kLines.begin() + 1, kLines.end());
     const std::string whole = fileOf(lines);
-    for (size_t offset = 0; offset < whole.size(); ++offset) {
-        const auto damagedLine = static_cast<size_t>(
-            std::count(whole.begin(), whole.begin() + static_cast<long>(offset), '\n'));
-        // Every byte the format gives a meaning to, an ordinary one, and the
-        // byte itself with its lowest bit flipped.
-        const std::string replacements =
-            std::string("\0\t\n\r #/=\\x\x7f\xff", 12) + static_cast<char>(whole[offset] ^ 1);
-        for (char value : replacements) {
-            if (value == whole[offset]) continue;
-            SCOPED_TRACE("byte " + std::to_string(offset) + " set to " +
-                         std::to_string(static_cast<unsigned char>(value)));
-            std::string damaged = whole;
-            damaged[offset] = value;
-            expectKeeps(damaged, lines,
-                        [&](size_t i) { return i != damagedLine && i != damagedLine + 1; });
-            if (HasFailure()) return;
-        }
-    }
+    kivtest::forEachReplacedByte(
+        whole, std::string("\0\t\n\r #/=\\", 9), [&](const kivtest::ReplacedByte& damage) {
+            SCOPED_TRACE(damage.label());
+            expectKeeps(damage.text, lines,
+                        [&](size_t i) { return i != damage.line && i != damage.line + 1; });
+            return !HasFailure();
+        });
 }
 
-struct Filler {
-    const char* name;
-    std::string text;
-};
-
 TEST_F(DamagedSettings, AbsurdLinesBetweenWholeOnes) {
-    const std::vector<Filler> fillers = {
+    const std::vector<kivtest::Filler> fillers = {
         {"a key of 256 KiB", std::string(256 << 10, 'k') + "=v\n"},
         {"a value of 256 KiB", "huge=" + std::string(256 << 10, 'v') + "\n"},
         {"256 KiB without a line end, then one", std::string(256 << 10, 'x') + "\n"},
@@ -123,7 +107,7 @@ TEST_F(DamagedSettings, AbsurdLinesBetweenWholeOnes) {
     };
     const std::vector<Line> before(kLines.begin(), kLines.begin() + 3);
     const std::vector<Line> after(kLines.begin() + 3, kLines.end());
-    for (const Filler& filler : fillers) {
+    for (const kivtest::Filler& filler : fillers) {
         SCOPED_TRACE(filler.name);
         // The filler may swallow the line that follows it (a key without "=").
         expectKeeps(fileOf(before) + filler.text + fileOf(after), kLines,

@@ -85,6 +85,12 @@ void ScriptedPeer::closeClient() {
     clientFd_ = -1;
 }
 
+void ScriptedPeer::resetClient() {
+    const linger abort = {1, 0};
+    setsockopt(clientFd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    closeClient();
+}
+
 bool ScriptedPeer::send(const Bytes& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {

@@ -45,6 +45,8 @@ class ScriptedPeer {
     int acceptedCount() const { return accepted_; }
     // Closes the current client's socket (the client sees end of stream).
     void closeClient();
+    // Resets the current client's connection (the client sees ECONNRESET).
+    void resetClient();
 
     // Writes bytes to the current client; false when that fails.
     bool send(const Bytes& bytes);
