@@ -42,6 +42,6 @@ printf '%s\n' demo-password >"$work/password"
 
 status=0
 "$probe" --login demo@quorla.test --broker "$broker" --password-file "$work/password" \
-    --send echo@quorla.test "Hello, echo!" --wait 3 || status=$?
+    --send echo@quorla.test "Hello, echo!" --wait 3 --show-text || status=$?
 echo "probe exit status: $status"
 exit "$status"

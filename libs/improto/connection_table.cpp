@@ -31,8 +31,8 @@ uint32_t free_slot_nolock() {
     }
     if (connection_count == connection_size) {
         const uint32_t size = connection_size == 0 ? INITIAL_TABLE_SIZE : connection_size * 2;
-        auto* grown =
-            static_cast<TDovConnection**>(realloc(connections, size * sizeof(TDovConnection*)));
+        const size_t bytes = size * sizeof(TDovConnection*);  // NOLINT(bugprone-sizeof-expression)
+        auto* grown = static_cast<TDovConnection**>(realloc(connections, bytes));
         if (grown == nullptr) abort();
         for (uint32_t slot = connection_size; slot < size; ++slot) grown[slot] = nullptr;
         connections = grown;
@@ -127,4 +127,10 @@ void destroy_connection(TDovConnection* pcon) {
     free(pcon->ibuf);
     free(pcon->obuf);
     delete pcon;
+}
+
+void set_errstr(TDovConnection* pcon, const char* text) {
+    const size_t len = strnlen(text, sizeof pcon->errstr - 1);
+    memcpy(pcon->errstr, text, len);
+    pcon->errstr[len] = '\0';
 }

@@ -49,6 +49,9 @@ bool defer_free_of_dispatching(TDovConnection* pcon);
 // Resets the dispatch statistics for the next start of the event thread.
 void event_run_reset();
 
+// Stores the text of the last error, cut to 127 bytes.
+void set_errstr(TDovConnection* pcon, const char* text);
+
 // Installs the event callback; caller holds pcon->mutex.
 void install_callback(TDovConnection* pcon, dov_callback_t callback, void* data);
 

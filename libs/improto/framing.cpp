@@ -1,6 +1,5 @@
 // Framing: cuts the received bytes of a connection into packets, has each body
 // decoded and queues one event per packet.
-#include <cstdio>
 #include <cstring>
 
 #include "diag.h"
@@ -13,10 +12,6 @@ namespace {
 
 // Largest body accepted; a longer one is a framing error, not a reason to grow.
 constexpr uint32_t MAX_BODY_SIZE = 16u * 1024 * 1024;
-
-void set_errstr(TDovConnection* pcon, const char* text) {
-    snprintf(pcon->errstr, sizeof pcon->errstr, "%s", text);
-}
 
 // The stream can no longer be trusted: nothing after this point is looked at.
 void fail_stream(TDovConnection* pcon, dov_event_batch_t* batch) {

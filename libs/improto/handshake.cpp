@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,7 +70,7 @@ int login_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void*) {
     } else {
         debug("get login rej\n");
         const char* reason = pkt->u.login_rej.reason;
-        snprintf(pcon->errstr, sizeof pcon->errstr, "%s", reason != nullptr ? reason : "");
+        set_errstr(pcon, reason != nullptr ? reason : "");
         pcon->verdict = DOV_LOGIN_REJECT;
     }
     pcon->cond.notify_all();
@@ -87,7 +86,7 @@ int run_phase(TDovConnection* pcon, std::unique_lock<std::mutex>& lock, dov_call
     write();
     wakeup_connection();
     if (wait_event(pcon, lock, timeout) == ETIMEDOUT) {
-        snprintf(pcon->errstr, sizeof pcon->errstr, "%s", timeout_text);
+        set_errstr(pcon, timeout_text);
         return DOV_CANNOT_CONNECT;
     }
     return pcon->verdict;

@@ -32,11 +32,11 @@ struct watched_t {
 
 void set_system_error(TDovConnection* pcon, int err) {
     char text[sizeof pcon->errstr];
-    snprintf(pcon->errstr, sizeof pcon->errstr, "%s", strerror_r(err, text, sizeof text));
+    set_errstr(pcon, strerror_r(err, text, sizeof text));
 }
 
 void report_lost(TDovConnection* pcon) {
-    snprintf(pcon->errstr, sizeof pcon->errstr, "%s", "connection closed by peer");
+    set_errstr(pcon, "connection closed by peer");
     close_connection(pcon);
     error_event(pcon, DOV_CLOSED_BY_PEER, 0, ZOLM_CS_LOGOUT);
 }

@@ -59,11 +59,12 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
 }
 
 ProbeEvent describe_message(const char* kind, uint32_t flags, const char* from, const char* txt,
-                            const char* rtf, const char* date) {
+                            const char* rtf, const char* date, bool showText) {
     size_t length = txt ? std::strlen(txt) : 0;
     std::string what = flags & ZOLM_MSG_TYPING      ? "typing notice"
                        : flags & ZOLM_MSG_AUTHORIZE ? "authorization request"
                        : flags & ZOLM_MSG_WAKEUP    ? "wake-up"
+                       : showText                   ? "\"" + text_of(txt) + "\""
                                                     : std::to_string(length) + " bytes of text";
     if (rtf) what += ", rich text";
     nlohmann::json fields = {{"from", text_of(from)},
@@ -71,6 +72,7 @@ ProbeEvent describe_message(const char* kind, uint32_t flags, const char* from, 
                              {"text_bytes", length},
                              {"rich_text", rtf != nullptr}};
     if (date) fields["date"] = date;
+    if (showText) fields["text"] = text_of(txt);
     return make(
         kind, fields,
         "from " + text_of(from) + ": " + what + (date ? " (" + std::string(date) + ")" : ""));
@@ -94,7 +96,7 @@ std::string status_name(uint32_t status, const char* uri) {
     }
 }
 
-std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt) {
+std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt, bool showText) {
     std::vector<ProbeEvent> out;
     if (code != 0) {
         out.push_back(make("error", {{"code", code}, {"text", dovError(code)}}, dovError(code)));
@@ -115,12 +117,14 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt) {
                 break;
             case ZOLM_CS_MESSAGE_ACK:
                 out.push_back(describe_message("message", u.message.flags, u.message.from,
-                                               u.message.txt, u.message.rtf.text, nullptr));
+                                               u.message.txt, u.message.rtf.text, nullptr,
+                                               showText));
                 break;
             case ZOLM_CS_OFFLINE_MESSAGE_ACK:
                 out.push_back(describe_message("offline", u.offline_message.flags,
                                                u.offline_message.from, u.offline_message.txt,
-                                               u.offline_message.rtf.text, u.offline_message.date));
+                                               u.offline_message.rtf.text, u.offline_message.date,
+                                               showText));
                 break;
             case ZOLM_CS_MESSAGE_STATUS:
                 out.push_back(make("delivery",
@@ -170,7 +174,7 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt) {
 
 int EventFeed::callback(TDovConnection*, int code, TDovPacket* pkt, void* data) {
     auto* feed = static_cast<EventFeed*>(data);
-    std::vector<ProbeEvent> events = describe(code, pkt);
+    std::vector<ProbeEvent> events = describe(code, pkt, feed->show_text_);
     std::lock_guard<std::mutex> lock(feed->mutex_);
     for (ProbeEvent& e : events) feed->events_.push_back(std::move(e));
     feed->ready_.notify_one();

@@ -26,11 +26,14 @@ struct ProbeEvent {
 };
 
 // What one packet says, as zero or more events (the contact list gives one
-// per group and contact after a summary). Message text is never included.
-std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt);
+// per group and contact after a summary). Message text is included only when
+// `showText` is set; otherwise only its length.
+std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt, bool showText = false);
 
 class EventFeed {
   public:
+    explicit EventFeed(bool showText = false) : show_text_(showText) {}
+
     // The core's callback; `data` is the feed.
     static int callback(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
 
@@ -38,6 +41,7 @@ class EventFeed {
     std::optional<ProbeEvent> next(std::chrono::steady_clock::time_point deadline);
 
   private:
+    const bool show_text_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<ProbeEvent> events_;

@@ -69,7 +69,9 @@ const char* usage_text() {
     return "usage: kiv-probe --login LOGIN [--server HOST:PORT | --broker HOST:PORT]\n"
            "                 [--proxy TYPE://[USER@]HOST[:PORT]] [--password-file FILE]\n"
            "                 [--status STATUS] [--send ADDRESS TEXT] [--wait SECONDS] [--json]\n"
+           "                 [--show-text]\n"
            "The password comes from --password-file, else KIV_PASSWORD, else a prompt;\n"
+           "Message texts are shown only with --show-text; otherwise only their length.\n"
            "the proxy's password from KIV_PROXY_PASSWORD. TYPE: http, socks4, socks4a,\n"
            "socks5. STATUS: online, away, dnd, chat, invisible.\n"
            "Exit status: 0 all steps passed, 2 usage, 3 password, 10 broker, 11 proxy,\n"
@@ -84,8 +86,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
             if (i + 1 >= argc) return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (option == "--json" || option == "--help") {
-            (option == "--json" ? o.json : o.help) = true;
+        if (option == "--json" || option == "--help" || option == "--show-text") {
+            (option == "--json" ? o.json : option == "--help" ? o.help : o.show_text) = true;
             continue;
         }
         auto v = value();

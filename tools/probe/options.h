@@ -25,6 +25,7 @@ struct Options {
     bool send = false;
     int wait_seconds = 0;
     bool json = false;
+    bool show_text = false;  // print message texts (off: only their length)
     bool help = false;
 };
 

@@ -87,7 +87,7 @@ const char* proxy_code_text(int code) {
 
 ProbeRun::ProbeRun(const Options& options, Reporter& report,
                    volatile std::sig_atomic_t& interrupted)
-    : options_(options), report_(report), interrupted_(interrupted) {}
+    : options_(options), report_(report), interrupted_(interrupted), feed_(options.show_text) {}
 
 ProbeRun::~ProbeRun() {
     if (pcon_) dovFree(pcon_);
