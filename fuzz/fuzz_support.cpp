@@ -26,7 +26,7 @@ const std::string& scratch_dir() {
         auto* path =
             new std::string(std::string(base != nullptr ? base : "/tmp") + "/kiv-fuzz-XXXXXX");
         if (mkdtemp(path->data()) == nullptr) abort();
-        atexit(remove_scratch);
+        if (atexit(remove_scratch) != 0) abort();
         return path;
     }();
     return *dir;

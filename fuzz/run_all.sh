@@ -27,11 +27,12 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kiv-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 # The targets' own scratch folders go below it too, even when a target dies.
 export TMPDIR="$scratch"
-failed=""
-for bin in $binaries; do
+# Runs one target; its verdict line goes to $scratch/<name>.result.
+run_target() {
+    bin=$1
     name=${bin#fuzz_}
     exe="$FUZZ_BUILD_DIR/fuzz/$bin"
-    [ -x "$exe" ] || continue
+    [ -x "$exe" ] || return 0
     found="$scratch/$name"
     mkdir -p "$found" fuzz/corpus/$name
     dict=""
@@ -44,7 +45,6 @@ for bin in $binaries; do
         status=ok
     else
         status=FAILED
-        failed="$failed $name"
         for case in "$found"/crash-* "$found"/leak-* "$found"/timeout-* "$found"/oom-*; do
             [ -f "$case" ] && cp "$case" fuzz/corpus/$name/ && echo "new case: fuzz/corpus/$name/${case##*/}"
         done
@@ -52,7 +52,27 @@ for bin in $binaries; do
     fi
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
-    echo "FUZZ $bin $status execs=${execs:-?} cov=${cov:-?} seconds=$seconds"
+    echo "FUZZ $bin $status execs=${execs:-?} cov=${cov:-?} seconds=$seconds" >"$scratch/$name.result"
+}
+
+# As many targets at a time as there are processors.
+parallel=${FUZZ_PARALLEL:-$(nproc)}
+running=0
+for bin in $binaries; do
+    run_target "$bin" &
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+        wait
+        running=0
+    fi
+done
+wait
+failed=""
+for bin in $binaries; do
+    result="$scratch/${bin#fuzz_}.result"
+    [ -f "$result" ] || continue
+    cat "$result"
+    grep -q " FAILED " "$result" && failed="$failed ${bin#fuzz_}"
 done
 if [ -n "$failed" ]; then
     echo "fuzzing failed:$failed"

@@ -35,7 +35,6 @@ struct TDovConnection {
     int seqnum = 0;
     proxy_t* proxy = nullptr;
     std::mutex mutex;
-    std::mutex event_mutex;
     std::condition_variable cond;
     time_t ping_timeout = 0;
     time_t next_ping = 0;
@@ -50,6 +49,9 @@ struct TDovConnection {
     void* callback_data = nullptr;
     // Outcome of the running handshake, set by its callbacks under mutex.
     int verdict = DOV_VERDICT_PENDING;
+    // The application's callback while the handshake's own stand in for it.
+    dov_callback_t app_callback = nullptr;
+    void* app_callback_data = nullptr;
     // Also guards callback/callback_data (written under both locks), so that
     // the event thread reads them without waiting for the I/O thread's mutex.
     std::mutex handler_mutex;

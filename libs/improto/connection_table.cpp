@@ -112,9 +112,8 @@ int dovFree(TDovConnection* pcon) {
         pcon->connectId = 0;
         release_table_if_unused_nolock();
     }
-    // Out of the table no new callback can start; wait for one that is running.
+    // Out of the table no new callback can start; one that is running ends first.
     if (defer_free_of_dispatching(pcon)) return DOV_OK;
-    { std::lock_guard<std::mutex> running(pcon->event_mutex); }
     destroy_connection(pcon);
     return DOV_OK;
 }

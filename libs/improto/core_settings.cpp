@@ -4,25 +4,33 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include "dov_codes.h"
 
 namespace {
 std::atomic<int> connectTimeout{15};
 std::atomic<int> proxyTimeout{30};
+// Plain arrays, not strings: the I/O thread may still read them while a process
+// that did not call dovShutdown runs its static destructors.
 std::mutex smsGatewayMutex;
-std::string smsGateway;
+char smsGateway[DOV_SMS_GATEWAY_MAX + 1] = "";
 constexpr const char* defaultBrokerHost = "broker.example.org";
 constexpr int defaultBrokerPorts[2] = {2042, 443};
 std::mutex brokerHostMutex;
-std::string brokerHost = defaultBrokerHost;
+char brokerHost[DOV_BROKER_HOST_MAX + 1] = "";  // empty: defaultBrokerHost
 std::atomic<int> brokerPorts[2] = {defaultBrokerPorts[0], defaultBrokerPorts[1]};
 
-int copyOut(const std::string& value, char* buf, int size) {
+// Stores the first `len` bytes of value (len within the setting's size; value
+// may be NULL when len is 0) as the setting's text.
+void storeText(char* setting, const char* value, size_t len) {
+    if (len > 0) memcpy(setting, value, len);
+    setting[len] = '\0';
+}
+
+int copyOut(const char* value, char* buf, int size) {
     if (buf == nullptr || size <= 0) return 0;
-    size_t len = std::min(value.size(), static_cast<size_t>(size - 1));
-    memcpy(buf, value.data(), len);
+    size_t len = std::min(strlen(value), static_cast<size_t>(size - 1));
+    memcpy(buf, value, len);
     buf[len] = '\0';
     return static_cast<int>(len);
 }
@@ -46,7 +54,7 @@ int dovSetSmsGateway(const char* address) {
     size_t len = address != nullptr ? strlen(address) : 0;
     if (len > DOV_SMS_GATEWAY_MAX) return DOV_WRONG_PARAMETER;
     std::lock_guard<std::mutex> lock(smsGatewayMutex);
-    smsGateway.assign(address != nullptr ? address : "", len);
+    storeText(smsGateway, address, len);
     return DOV_OK;
 }
 
@@ -59,13 +67,13 @@ int dovSetBrokerHost(const char* host) {
     size_t len = host != nullptr ? strlen(host) : 0;
     if (len > DOV_BROKER_HOST_MAX) return DOV_WRONG_PARAMETER;
     std::lock_guard<std::mutex> lock(brokerHostMutex);
-    brokerHost.assign(len > 0 ? host : defaultBrokerHost);
+    storeText(brokerHost, host, len);
     return DOV_OK;
 }
 
 int dovBrokerHost(char* buf, int size) {
     std::lock_guard<std::mutex> lock(brokerHostMutex);
-    return copyOut(brokerHost, buf, size);
+    return copyOut(brokerHost[0] != '\0' ? brokerHost : defaultBrokerHost, buf, size);
 }
 
 void dovSetBrokerPorts(int first, int second) {

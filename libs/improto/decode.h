@@ -49,9 +49,11 @@ int parse_auth(TDovConnection* pcon, TDovPacket* pkt, const char* inbuf);
 
 // Queues the receipt for an incoming message unless flags has
 // ZOLM_MSG_NO_RECEIPT; SMS receipts go to the SMS gateway address when set.
+// A receipt the output buffer has no room for is left out.
 void send_message_ack(TDovConnection* pcon, unsigned int flags, unsigned int msg_id,
                       const char* from);
-// Queues the deletion of the stored message with this 8-byte uidl.
+// Queues the deletion of the stored message with this 8-byte uidl: DOV_OK, or
+// DOV_IO_ERROR when the output buffer has no room for it.
 int delete_offline_message(TDovConnection* pcon, const unsigned char* uidl);
 
 // Copies n raw bytes from the input into dst; too few bytes left sets *err.

@@ -47,6 +47,10 @@ void send_message_ack(TDovConnection* pcon, unsigned int flags, unsigned int msg
     const char* address = from;
     if ((flags & ZOLM_MSG_SMS) && dovSmsGateway(gateway, sizeof gateway) > 0) address = gateway;
     const auto len = static_cast<unsigned long>(strlen(address));
+    if (!output_has_room(pcon, 4 + len + 4)) {
+        error("output buffer full: receipt not queued\n");
+        return;
+    }
     put_hdr(pcon, ZOLM_CS_MESSAGE_RECV, 4 + len + 4);
     put_str(pcon, address);
     put_int(pcon, msg_id);

@@ -6,6 +6,7 @@
 #include "base64.h"
 #include "decode.h"
 #include "diag.h"
+#include "dov_codes.h"
 #include "functions.h"
 #include "mime.h"
 
@@ -65,7 +66,11 @@ void decode_offline_message(TDovConnection* pcon, TDovPacket* pkt, int* pos, int
 }
 
 int delete_offline_message(TDovConnection* pcon, const unsigned char* uidl) {
+    if (!output_has_room(pcon, 8)) {
+        error("output buffer full: deletion of a stored message not queued\n");
+        return DOV_IO_ERROR;
+    }
     put_hdr(pcon, ZOLM_CS_DELETE_OFFLINE_MESSAGE, 8);
     for (int i = 0; i < 8; ++i) put_byte(pcon, uidl[i]);
-    return 0;
+    return DOV_OK;
 }

@@ -43,8 +43,10 @@ bool connection_stop_requested();
 
 // The event thread's loop; returns once the queue is stopped.
 void event_run();
-// Called by dovFree on the event thread: true when pcon's callback is the one
-// running, in which case the event thread destroys pcon once it returns.
+// Called by dovFree once pcon has left the table (so that no callback of it can
+// start), without the table lock. While pcon's callback runs on the event
+// thread, waits until it has returned. When called from that callback itself,
+// returns true instead: the event thread destroys pcon once the callback returns.
 bool defer_free_of_dispatching(TDovConnection* pcon);
 // Resets the dispatch statistics for the next start of the event thread.
 void event_run_reset();

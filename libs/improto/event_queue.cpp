@@ -1,15 +1,24 @@
 #include "event_queue.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "connection.h"
 #include "diag.h"
+#include "engine.h"
 
 namespace {
 
 std::mutex event_mutex;
-std::condition_variable event_cond;
+
+// Never destroyed: a process may end without dovShutdown while the event thread waits on it.
+std::condition_variable& event_cond() {
+    static auto* const cond = new std::condition_variable;
+    return *cond;
+}
+
 dov_event_t event_queue = {&event_queue, &event_queue, 0, 0, 0, 0, {}};
 // Values of dov_event_t::pending. A declined event keeps its place, so the
 // events a connection holds back (during the handshake, for instance) are
@@ -21,6 +30,19 @@ constexpr int EVENT_IN_DISPATCH = 2;
 // handled event needs a scan for declined ones.
 int declined_count = 0;
 bool stopped = false;
+
+// Undelivered events per connection slot (indexed by connectNo). An entry counts
+// for the object that queued on its slot last; events of an earlier object of
+// that slot, still queued, are left out. A connection held back at the mark is
+// read again once half of its backlog has been delivered, so that the I/O
+// thread then reads thousands of events per wake-up, not one read's worth.
+struct backlog_t {
+    uint32_t connectId;
+    int count;
+    bool held;
+};
+backlog_t* backlogs = nullptr;
+uint32_t backlog_slots = 0;
 
 // Shells of handled events kept for reuse, so that a stream of packets costs no
 // allocation per packet. The event thread fills `spare_events` (under the queue
@@ -49,11 +71,38 @@ void delete_list(dov_event_t* ev) {
     }
 }
 
+backlog_t* backlog_nolock(uint32_t connectNo, uint32_t connectId) {
+    return connectNo < backlog_slots && backlogs[connectNo].connectId == connectId
+               ? &backlogs[connectNo]
+               : nullptr;
+}
+
+void count_queued_nolock(const dov_event_t* ev) {
+    if (ev->connectNo >= backlog_slots) {
+        const uint32_t slots = std::max(ev->connectNo + 1, backlog_slots * 2);
+        auto* grown = static_cast<backlog_t*>(realloc(backlogs, slots * sizeof(backlog_t)));
+        if (grown == nullptr) abort();
+        std::fill(grown + backlog_slots, grown + slots, backlog_t{0, 0, false});
+        backlogs = grown;
+        backlog_slots = slots;
+    }
+    backlog_t& entry = backlogs[ev->connectNo];
+    if (entry.connectId != ev->connectId) entry = {ev->connectId, 0, false};
+    ++entry.count;
+}
+
 void unlink_nolock(dov_event_t* ev) {
     ev->prev->next = ev->next;
     ev->next->prev = ev->prev;
     ev->next = ev->prev = nullptr;
     if (ev->pending == EVENT_DECLINED) --declined_count;
+    backlog_t* entry = backlog_nolock(ev->connectNo, ev->connectId);
+    if (entry == nullptr) return;
+    --entry->count;
+    if (entry->held && entry->count < DOV_EVENT_BACKLOG_MARK / 2) {
+        entry->held = false;
+        wakeup_connection();
+    }
 }
 
 void append_nolock(dov_event_t* first, dov_event_t* last) {
@@ -61,6 +110,7 @@ void append_nolock(dov_event_t* first, dov_event_t* last) {
     last->next = &event_queue;
     event_queue.prev->next = first;
     event_queue.prev = last;
+    for (dov_event_t* ev = first; ev != &event_queue; ev = ev->next) count_queued_nolock(ev);
 }
 
 void clear_pending_nolock(uint32_t connectId) {
@@ -127,7 +177,7 @@ void queue_batch(dov_event_batch_t* batch) {
             spare_count = 0;
         }
     }
-    event_cond.notify_one();
+    event_cond().notify_one();
     batch->head = batch->tail = nullptr;
 }
 
@@ -155,12 +205,26 @@ void drop_connection_events(TDovConnection* pcon) {
     free_chain(dropped.head);
 }
 
+int event_backlog(const TDovConnection* pcon) {
+    std::lock_guard<std::mutex> lock(event_mutex);
+    const backlog_t* entry = backlog_nolock(pcon->connectNo, pcon->connectId);
+    return entry != nullptr ? entry->count : 0;
+}
+
+bool event_backlog_full(const TDovConnection* pcon) {
+    std::lock_guard<std::mutex> lock(event_mutex);
+    backlog_t* entry = backlog_nolock(pcon->connectNo, pcon->connectId);
+    if (entry == nullptr) return false;
+    if (entry->count >= DOV_EVENT_BACKLOG_MARK) entry->held = true;
+    return entry->held;
+}
+
 void reenable_connection_events(const TDovConnection* pcon) {
     {
         std::lock_guard<std::mutex> lock(event_mutex);
         clear_pending_nolock(pcon->connectId);
     }
-    event_cond.notify_one();
+    event_cond().notify_one();
 }
 
 dov_event_t* take_event(dov_event_t* done, bool handled) {
@@ -184,7 +248,7 @@ dov_event_t* take_event(dov_event_t* done, bool handled) {
             ev->pending = EVENT_IN_DISPATCH;
             return ev;
         }
-        event_cond.wait(lock);
+        event_cond().wait(lock);
     }
 }
 
@@ -199,7 +263,7 @@ void event_queue_stop() {
         std::lock_guard<std::mutex> lock(event_mutex);
         stopped = true;
     }
-    event_cond.notify_all();
+    event_cond().notify_all();
 }
 
 void event_queue_restart() {
@@ -212,6 +276,9 @@ void event_queue_restart() {
             batch_add(&left, ev);
         }
         stopped = false;
+        free(backlogs);
+        backlogs = nullptr;
+        backlog_slots = 0;
         delete_list(spare_events);
         spare_events = nullptr;
         spare_count = 0;

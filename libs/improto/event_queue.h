@@ -38,6 +38,16 @@ void queue_batch(dov_event_batch_t* batch);
 
 // Queues an error event of pcon (code negative, packet holding only seq and msg).
 void error_event(TDovConnection* pcon, int code, uint32_t seq, uint32_t msg);
+// Undelivered events (queued, declined or in dispatch) at which a connection's
+// socket is no longer served: the I/O thread leaves it unread until the
+// connection's callback has delivered half of them.
+constexpr int DOV_EVENT_BACKLOG_MARK = 10000;
+// The number of pcon's undelivered events.
+int event_backlog(const TDovConnection* pcon);
+// True from the moment pcon's backlog reaches the mark until it is down to
+// half of it; the event thread wakes the I/O thread then.
+bool event_backlog_full(const TDovConnection* pcon);
+
 // Removes and frees every queued event of pcon.
 void drop_connection_events(TDovConnection* pcon);
 // Offers again every queued event of pcon that a callback declined.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <thread>
 
@@ -36,11 +37,21 @@ int first = 1;
 steady::time_point start_tp;
 steady::duration busy_tp{};
 
-// The connection whose callback runs now, and whether dovFree asked (from that
-// callback) for the connection to go once it returns. Event thread only.
+// The connection whose callback runs now, whether dovFree asked (from that
+// callback) for the connection to go once it returns, and how many dovFree
+// calls wait on dispatch_done for the callback to end. Guarded by
+// dispatch_mutex, which is taken after connection_mutex when both are held.
+std::mutex dispatch_mutex;
 TDovConnection* dispatching = nullptr;
 bool free_after_dispatch = false;
+int free_waiters = 0;
 std::atomic<std::thread::id> event_thread_id;
+
+// Never destroyed: a process may end without dovShutdown while a thread waits on it.
+std::condition_variable& dispatch_done() {
+    static auto* const cond = new std::condition_variable;
+    return *cond;
+}
 
 long whole_seconds(steady::duration d) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
@@ -68,35 +79,47 @@ void throttle(steady::time_point began, steady::time_point ended) {
 
 // Runs the callback of the event's connection; returns its result (0 when the
 // connection is gone, closed or has no callback). A declined event returns non-zero.
+// No lock is held while the callback runs: it may call into the core (requests,
+// dovDisconnect, dovFree), which takes them itself.
 int dispatch(dov_event_t* ev, bool* stale) {
-    std::unique_lock<std::mutex> table(connection_mutex);
-    TDovConnection* pcon = ev->connectNo < connection_count ? connections[ev->connectNo] : nullptr;
-    if (pcon == nullptr || pcon->connectId != ev->connectId) {
-        *stale = true;
-        return 0;
-    }
-    const bool connected = pcon->connected != 0;
-    std::unique_lock<std::mutex> running(pcon->event_mutex);
-    table.unlock();
-    dov_callback_t callback;
-    void* data;
+    TDovConnection* pcon = nullptr;
+    dov_callback_t callback = nullptr;
+    void* data = nullptr;
     {
-        std::lock_guard<std::mutex> handler(pcon->handler_mutex);
-        callback = pcon->callback;
-        data = pcon->callback_data;
+        std::lock_guard<std::mutex> table(connection_mutex);
+        pcon = ev->connectNo < connection_count ? connections[ev->connectNo] : nullptr;
+        if (pcon == nullptr || pcon->connectId != ev->connectId) {
+            *stale = true;
+            return 0;
+        }
+        // Read together with `connected`: the handshake swaps the callback and
+        // closes a failed session in one step under this lock.
+        if (pcon->connected) {
+            std::lock_guard<std::mutex> handler(pcon->handler_mutex);
+            callback = pcon->callback;
+            data = pcon->callback_data;
+        }
+        if (callback != nullptr) {
+            std::lock_guard<std::mutex> running(dispatch_mutex);
+            dispatching = pcon;
+        }
     }
     debug("event_run: dispatch event: connectId=%d code=%d msg=%x\n",
           static_cast<int>(ev->connectId), ev->code, ev->pkt.msg);
-    if (!connected || callback == nullptr) return 0;
-    dispatching = pcon;
+    if (callback == nullptr) return 0;
     const steady::time_point began = steady::now();
     const int result = callback(pcon, ev->code, &ev->pkt, data);
     const steady::time_point ended = steady::now();
-    running.unlock();
-    dispatching = nullptr;
-    throttle(began, ended);
-    if (free_after_dispatch) {
+    bool free_now = false;
+    {
+        std::lock_guard<std::mutex> running(dispatch_mutex);
+        dispatching = nullptr;
+        free_now = free_after_dispatch;
         free_after_dispatch = false;
+        if (free_waiters > 0) dispatch_done().notify_all();
+    }
+    throttle(began, ended);
+    if (free_now) {
         destroy_connection(pcon);
         *stale = true;
         return 0;
@@ -107,11 +130,17 @@ int dispatch(dov_event_t* ev, bool* stale) {
 }  // namespace
 
 bool defer_free_of_dispatching(TDovConnection* pcon) {
-    if (std::this_thread::get_id() != event_thread_id || dispatching != pcon) return false;
-    free_after_dispatch = true;
-    return true;
+    std::unique_lock<std::mutex> running(dispatch_mutex);
+    if (dispatching != pcon) return false;
+    if (std::this_thread::get_id() == event_thread_id) {
+        free_after_dispatch = true;
+        return true;
+    }
+    ++free_waiters;
+    dispatch_done().wait(running, [pcon] { return dispatching != pcon; });
+    --free_waiters;
+    return false;
 }
-
 void event_run_reset() {
     first = 1;
 }

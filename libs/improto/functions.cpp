@@ -130,6 +130,11 @@ void put_str(TDovConnection* pcon, const char* data) {
     put_buf(pcon, data, data ? static_cast<unsigned int>(strlen(data)) : 0);
 }
 
+bool output_has_room(const TDovConnection* pcon, unsigned long datalen) {
+    const unsigned long used = static_cast<unsigned long>(pcon->opos);
+    return used <= DOV_OUTPUT_LIMIT && ZOLM_HEADER_SIZE + datalen <= DOV_OUTPUT_LIMIT - used;
+}
+
 unsigned int put_hdr(TDovConnection* pcon, unsigned long msg, unsigned long datalen) {
     pcon->seqnum = static_cast<int>(static_cast<unsigned int>(pcon->seqnum) + 1);
     const auto seq = static_cast<unsigned int>(pcon->seqnum);

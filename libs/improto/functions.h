@@ -22,6 +22,13 @@ struct zolm_packet_header_t {
 };
 static_assert(sizeof(zolm_packet_header_t) == ZOLM_HEADER_SIZE);
 
+// Most bytes a connection's output buffer holds. While the server reads nothing
+// the buffer fills up to this, and a packet that would pass it is not queued.
+constexpr unsigned long DOV_OUTPUT_LIMIT = 64ul * 1024 * 1024;
+// True when a packet with a body of `datalen` bytes fits in pcon's output buffer
+// after what already waits there; the caller holds pcon->mutex.
+bool output_has_room(const TDovConnection* pcon, unsigned long datalen);
+
 // Writers: append to pcon's output buffer; the caller holds pcon->mutex.
 void put_byte(TDovConnection* pcon, unsigned char data);
 void put_int(TDovConnection* pcon, unsigned int data);

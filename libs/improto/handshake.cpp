@@ -1,6 +1,9 @@
 // Session establishment: dovConnect (tunnel, hello, login), its two handshake
 // callbacks and dovDisconnect.
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
@@ -65,6 +68,9 @@ int login_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void*) {
         pcon->next_ping = time(nullptr) + pcon->ping_timeout;
         debug("get login ack: next_ping=%lld\n", static_cast<long long>(pcon->next_ping));
         pcon->verdict = 0;
+        // The application takes over in this same step: the events held back so
+        // far, offered again once this one is handled, reach it in their order.
+        install_callback(pcon, pcon->app_callback, pcon->app_callback_data);
         // The I/O thread may be waiting without a time limit: let it see the schedule.
         wakeup_connection();
     } else {
@@ -125,6 +131,12 @@ int open_tunnel(TDovConnection* pcon) {
     }
     const int fd = pcon->proxy->remotefd;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Requests are small packets written whole: sent at once, not held back for
+    // the server's delayed acknowledgement of the one before.
+    const int on = 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+        debug("cannot disable the send delay\n");
+    }
     return DOV_OK;
 }
 
@@ -168,8 +180,8 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
         pcon->opos = 0;
     }
     std::unique_lock<std::mutex> lock(pcon->mutex);
-    const dov_callback_t app_callback = pcon->callback;
-    void* const app_data = pcon->callback_data;
+    pcon->app_callback = pcon->callback;
+    pcon->app_callback_data = pcon->callback_data;
     int verdict = run_phase(pcon, lock, hello_callback, timeout, "server do not respond",
                             [pcon] { put_hdr(pcon, ZOLM_CS_HELLO, 0); });
     if (verdict == 0) {
@@ -179,15 +191,19 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
                       lang, desc);
         });
     }
-    install_callback(pcon, app_callback, app_data);
     lock.unlock();
-    if (verdict != 0) {
-        {
-            std::lock_guard<std::mutex> table(connection_mutex);
-            std::lock_guard<std::mutex> guard(pcon->mutex);
+    {
+        // A failed session closes in the same step as the application's callback
+        // comes back, so that no event held back during the handshake reaches it.
+        std::lock_guard<std::mutex> table(connection_mutex);
+        std::lock_guard<std::mutex> guard(pcon->mutex);
+        if (verdict != 0) {
             close_connection(pcon);
             pcon->connected = 0;
         }
+        install_callback(pcon, pcon->app_callback, pcon->app_callback_data);
+    }
+    if (verdict != 0) {
         debug("not connected\n");
         wakeup_connection();
         drop_connection_events(pcon);

@@ -49,7 +49,8 @@ time_t ping_period(const TDovConnection* pcon) {
 time_t schedule_ping(TDovConnection* pcon, time_t now) {
     if (pcon->next_ping <= 0) return 0;
     if (pcon->next_ping <= now) {
-        put_hdr(pcon, ZOLM_CS_PING, 0);
+        // With the output buffer full the server is not reading: a ping adds nothing.
+        if (output_has_room(pcon, 0)) put_hdr(pcon, ZOLM_CS_PING, 0);
         pcon->next_ping = now + ping_period(pcon);
         debug("put ping: connection-id=%d, next-ping=%lld\n", static_cast<int>(pcon->connectId),
               static_cast<long long>(pcon->next_ping));
@@ -75,6 +76,9 @@ time_t collect_sockets(time_t now, std::vector<pollfd>& fds, std::vector<watched
               static_cast<long long>(pcon->ping_timeout));
         const time_t ping = schedule_ping(pcon, now);
         if (ping > 0 && (next_time == 0 || ping < next_time)) next_time = ping;
+        // Back-pressure: a connection whose callback is far behind stays unread
+        // (and unwritten) until the event thread has caught up and wakes this one.
+        if (event_backlog_full(pcon)) continue;
         const int fd = pcon->proxy->remotefd;
         fds.push_back({fd, static_cast<short>(POLLIN | (pcon->opos > 0 ? POLLOUT : 0)), 0});
         watched.push_back({slot, pcon->connectId, fd});
@@ -129,6 +133,7 @@ void write_output(TDovConnection* pcon, int fd) {
         break;
     }
     debug("written %d bytes\n", static_cast<int>(written));
+    if (written == 0) return;
     memmove(pcon->obuf, pcon->obuf + written, total - written);
     pcon->opos = static_cast<int>(total - written);
 }

@@ -19,8 +19,19 @@ namespace {
 std::mutex lifecycle_mutex;
 std::atomic<bool> running{false};
 std::atomic<bool> stop_requested{false};
-std::thread event_thread;
-std::thread connection_thread;
+
+// The two threads. Like everything else they touch, they are never destroyed: a
+// process that leaves main without dovShutdown ends while they still run (or
+// wait), and must neither block in nor race with their destructors.
+struct engine_threads {
+    std::thread event;
+    std::thread connection;
+};
+
+engine_threads& threads() {
+    static auto* const held = new engine_threads;
+    return *held;
+}
 
 void open_pipe() {
     if (pipe(select_pipe) != 0) {
@@ -47,8 +58,8 @@ void connection_init() {
     if (running) return;
     debug("----------------connection_init--------------------\n");
     open_pipe();
-    event_thread = std::thread(event_run);
-    connection_thread = std::thread(connection_run);
+    threads().event = std::thread(event_run);
+    threads().connection = std::thread(connection_run);
     running = true;
 }
 
@@ -67,14 +78,15 @@ int dovShutdown() {
     std::lock_guard<std::mutex> lock(lifecycle_mutex);
     if (!running) return DOV_OK;
     const std::thread::id self = std::this_thread::get_id();
-    if (self == event_thread.get_id() || self == connection_thread.get_id()) {
+    engine_threads& engine = threads();
+    if (self == engine.event.get_id() || self == engine.connection.get_id()) {
         return DOV_WRONG_PARAMETER;
     }
     stop_requested = true;
     wakeup_connection();
     event_queue_stop();
-    event_thread.join();
-    connection_thread.join();
+    engine.event.join();
+    engine.connection.join();
     close_pipe();
     event_queue_restart();
     event_run_reset();

@@ -1,6 +1,7 @@
-// The connection tests every request starts with.
+// The connection tests every request starts with, and its header.
 #include <cstring>
 
+#include "diag.h"
 #include "dov_codes.h"
 #include "engine.h"
 #include "request_queue.h"
@@ -13,4 +14,12 @@ int request_check(TDovConnection* pcon) {
 
 unsigned long plain_len(const char* text) {
     return text != nullptr ? strlen(text) : 0;
+}
+
+int start_request(TDovConnection* pcon, unsigned long msg, unsigned long dlen) {
+    if (!output_has_room(pcon, dlen)) {
+        debug("output buffer full: request msg=%lx refused\n", msg);
+        return DOV_IO_ERROR;
+    }
+    return static_cast<int>(put_hdr(pcon, msg, dlen));
 }

@@ -13,6 +13,12 @@
 // DOV_INVALID_CONNECTION or DOV_NOT_CONNECTED.
 int request_check(TDovConnection* pcon);
 
+// Appends the header of a request with a body of `dlen` bytes and returns its
+// sequence number; the caller holds pcon->mutex and appends the body only then.
+// DOV_IO_ERROR, with nothing appended, when the output buffer has no room for
+// the whole packet (the server has not been reading): the request is not sent.
+int start_request(TDovConnection* pcon, unsigned long msg, unsigned long dlen);
+
 // Byte length of a Plain item; NULL goes out as an empty item.
 unsigned long plain_len(const char* text);
 

@@ -53,23 +53,23 @@ int queue_add_contact(TDovConnection* pcon, unsigned int flags, const char* own_
     const char* wirePhoneText = wire_phone(phone);
     const unsigned long dlen = 4 + 4 + (4 + plain_len(contact)) + (4 + wireName.len) +
                                (4 + strlen(wirePhoneText)) + (4 + strlen(blob)) + 4;
-    const bool fits = dlen <= DOV_MAX_REQUEST_BODY;
-    unsigned int seq = 0;
-    if (fits) {
+    int seq = DOV_WRONG_PARAMETER;
+    if (dlen <= DOV_MAX_REQUEST_BODY) {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = put_hdr(pcon, ZOLM_CS_ADD_CONTACT, dlen);
-        put_int(pcon, flags);
-        put_int(pcon, group_id);
-        put_str(pcon, contact);
-        put_buf(pcon, wireName.data, static_cast<unsigned int>(wireName.len));
-        put_str(pcon, wirePhoneText);
-        put_str(pcon, blob);
-        put_int(pcon, actions);
+        seq = start_request(pcon, ZOLM_CS_ADD_CONTACT, dlen);
+        if (seq >= 0) {
+            put_int(pcon, flags);
+            put_int(pcon, group_id);
+            put_str(pcon, contact);
+            put_buf(pcon, wireName.data, static_cast<unsigned int>(wireName.len));
+            put_str(pcon, wirePhoneText);
+            put_str(pcon, blob);
+            put_int(pcon, actions);
+        }
     }
     free(blob);
-    if (!fits) return DOV_WRONG_PARAMETER;
-    wakeup_connection();
-    return static_cast<int>(seq);
+    if (seq >= 0) wakeup_connection();
+    return seq;
 }
 
 int queue_modify_contact(TDovConnection* pcon, unsigned int contact_id, unsigned int flags,
@@ -80,10 +80,11 @@ int queue_modify_contact(TDovConnection* pcon, unsigned int contact_id, unsigned
     const unsigned long dlen =
         4 + 4 + 4 + (4 + plain_len(contact)) + (4 + wireName.len) + (4 + strlen(wirePhoneText));
     if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
-    unsigned int seq = 0;
+    int seq = 0;
     {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = put_hdr(pcon, ZOLM_CS_MODIFY_CONTACT, dlen);
+        seq = start_request(pcon, ZOLM_CS_MODIFY_CONTACT, dlen);
+        if (seq < 0) return seq;
         put_int(pcon, contact_id);
         put_int(pcon, flags);
         put_int(pcon, group_id);
@@ -92,7 +93,7 @@ int queue_modify_contact(TDovConnection* pcon, unsigned int contact_id, unsigned
         put_str(pcon, wirePhoneText);
     }
     wakeup_connection();
-    return static_cast<int>(seq);
+    return seq;
 }
 
 int queue_authorize(TDovConnection* pcon, const char* user) {
@@ -100,7 +101,7 @@ int queue_authorize(TDovConnection* pcon, const char* user) {
     if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
     {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        put_hdr(pcon, ZOLM_CS_AUTHORIZE, dlen);
+        if (start_request(pcon, ZOLM_CS_AUTHORIZE, dlen) < 0) return DOV_IO_ERROR;
         put_str(pcon, user);
     }
     wakeup_connection();

@@ -47,22 +47,22 @@ int queue_message(TDovConnection* pcon, int addr_num, char** addr, unsigned int 
     const char* rtfItem = packed != nullptr ? packed : " ";
     const unsigned long rtfLen = strlen(rtfItem);
     const unsigned long dlen = 4 + (4 + recipientsLen) + (4 + text.len) + (4 + rtfLen);
-    const bool fits = dlen <= DOV_MAX_REQUEST_BODY;
-    unsigned int seq = 0;
-    if (fits) {
+    int seq = DOV_WRONG_PARAMETER;
+    if (dlen <= DOV_MAX_REQUEST_BODY) {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = put_hdr(pcon, ZOLM_CS_MESSAGE, dlen);
-        put_int(pcon, flags);
-        put_buf(pcon, recipients != nullptr ? recipients : addr[0],
-                static_cast<unsigned int>(recipientsLen));
-        put_buf(pcon, text.data, static_cast<unsigned int>(text.len));
-        put_buf(pcon, rtfItem, static_cast<unsigned int>(rtfLen));
+        seq = start_request(pcon, ZOLM_CS_MESSAGE, dlen);
+        if (seq >= 0) {
+            put_int(pcon, flags);
+            put_buf(pcon, recipients != nullptr ? recipients : addr[0],
+                    static_cast<unsigned int>(recipientsLen));
+            put_buf(pcon, text.data, static_cast<unsigned int>(text.len));
+            put_buf(pcon, rtfItem, static_cast<unsigned int>(rtfLen));
+        }
     }
     free(recipients);
     free(packed);
-    if (!fits) return DOV_WRONG_PARAMETER;
-    wakeup_connection();
-    return static_cast<int>(seq);
+    if (seq >= 0) wakeup_connection();
+    return seq;
 }
 
 int queue_sms(TDovConnection* pcon, unsigned int flags, const char* phone, const char* msg) {
@@ -72,7 +72,7 @@ int queue_sms(TDovConnection* pcon, unsigned int flags, const char* phone, const
     if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
     {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        put_hdr(pcon, ZOLM_CS_SMS, dlen);
+        if (start_request(pcon, ZOLM_CS_SMS, dlen) < 0) return DOV_IO_ERROR;
         put_int(pcon, flags);
         put_str(pcon, phone);
         put_buf(pcon, text.data, static_cast<unsigned int>(text.len));

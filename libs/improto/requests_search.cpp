@@ -54,21 +54,19 @@ int queue_search(TDovConnection* pcon, const TDovSearch* params) {
         }
         dlen += 4 + 4 + static_cast<unsigned long>(lengths[i]);
     }
-    const bool fits = dlen <= DOV_MAX_REQUEST_BODY;
-    unsigned int seq = 0;
-    if (fits) {
+    int seq = DOV_WRONG_PARAMETER;
+    if (dlen <= DOV_MAX_REQUEST_BODY) {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = put_hdr(pcon, ZOLM_CS_WP_REQUEST, dlen);
-        for (int i = 0; i < SEARCH_PARAM_COUNT; ++i) {
+        seq = start_request(pcon, ZOLM_CS_WP_REQUEST, dlen);
+        for (int i = 0; i < SEARCH_PARAM_COUNT && seq >= 0; ++i) {
             if (values[i] == nullptr) continue;
             put_int(pcon, SEARCH_ORDER[i].number);
             put_buf(pcon, values[i], static_cast<unsigned int>(lengths[i]));
         }
     }
     for (char* value : converted) free(value);
-    if (!fits) return DOV_WRONG_PARAMETER;
-    wakeup_connection();
-    return static_cast<int>(seq);
+    if (seq >= 0) wakeup_connection();
+    return seq;
 }
 
 int dovSearchRequest(TDovConnection* pcon, const TDovSearch* params) {

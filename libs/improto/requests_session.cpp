@@ -12,10 +12,11 @@ int queue_change_status(TDovConnection* pcon, unsigned int status, const char* s
     const Utf16Text title(status_title);
     const unsigned long dlen = 4 + (4 + plain_len(spec_status_uri)) + (4 + title.len) + 4 + 4;
     if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
-    unsigned int seq = 0;
+    int seq = 0;
     {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = put_hdr(pcon, ZOLM_CS_CHANGE_STATUS, dlen);
+        seq = start_request(pcon, ZOLM_CS_CHANGE_STATUS, dlen);
+        if (seq < 0) return seq;
         put_int(pcon, status);
         put_str(pcon, spec_status_uri);
         put_buf(pcon, title.data, static_cast<unsigned int>(title.len));
@@ -24,31 +25,33 @@ int queue_change_status(TDovConnection* pcon, unsigned int status, const char* s
         put_int(pcon, com_support);
     }
     wakeup_connection();
-    return static_cast<int>(seq);
+    return seq;
 }
 
 int queue_webs_session(TDovConnection* pcon) {
-    unsigned int seq = 0;
+    int seq = 0;
     debug("lock connection mutex");
     {
         std::lock_guard<std::mutex> lock(pcon->mutex);
         debug("put header: ZOLM_CS_GET_WEBS_SESSION");
-        seq = put_hdr(pcon, ZOLM_CS_GET_WEBS_SESSION, 0);
+        seq = start_request(pcon, ZOLM_CS_GET_WEBS_SESSION, 0);
         debug("unlock connection mutex");
     }
+    if (seq < 0) return seq;
     debug("wakeup connection");
     wakeup_connection();
-    debug("return sequence: %d", static_cast<int>(seq));
-    return static_cast<int>(seq);
+    debug("return sequence: %d", seq);
+    return seq;
 }
 
 int queue_delete_offline_message(TDovConnection* pcon, const char* uidl) {
+    int result = DOV_OK;
     {
         std::lock_guard<std::mutex> lock(pcon->mutex);
-        delete_offline_message(pcon, reinterpret_cast<const unsigned char*>(uidl));
+        result = delete_offline_message(pcon, reinterpret_cast<const unsigned char*>(uidl));
     }
-    wakeup_connection();
-    return DOV_OK;
+    if (result == DOV_OK) wakeup_connection();
+    return result;
 }
 
 int dovChangeStatus(TDovConnection* pcon, unsigned int status, const char* spec_status_uri,

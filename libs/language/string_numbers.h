@@ -129,7 +129,7 @@
 
 namespace lng {
 
-#define KIV_LANGUAGE_ENUMERATOR(name, number) name = number,
+#define KIV_LANGUAGE_ENUMERATOR(name, number) name = (number),
 enum StringNumber : uint16_t { KIV_LANGUAGE_STRINGS(KIV_LANGUAGE_ENUMERATOR) };
 #undef KIV_LANGUAGE_ENUMERATOR
 

@@ -30,16 +30,16 @@ int split_path(const char* path, PathPart** parts) {
     }
     PathPart* out = static_cast<PathPart*>(malloc(sizeof(PathPart) * count));
     if (out == nullptr) return 0;
-    int n = 0;
-    for (const char* p = path; *p != '\0' && n < count;) {
+    const char* p = path;
+    for (int n = 0; n < count; ++n) {
         const char* end = strchr(p, '/');
         if (end == nullptr) end = p + strlen(p);
-        out[n++] = PathPart{p, static_cast<size_t>(end - p)};
+        out[n] = PathPart{p, static_cast<size_t>(end - p)};
         p = end;
         while (*p == '/') ++p;
     }
     *parts = out;
-    return n;
+    return count;
 }
 
 bool sameName(const char* name, const PathPart& part) {

@@ -1,7 +1,5 @@
 // Header requests and downloads against a real nginx on 127.0.0.1.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,11 +37,11 @@ TEST_F(NginxDownloadTest, ContentInfoOfMissingResource) {
 }
 
 TEST_F(NginxDownloadTest, DownloadReplacesFileWithBody) {
-    writeWholeFile(target_, kOldContents);
+    kivtest::writeBytes(target_, kOldContents);
     ASSERT_EQ(DovDlDownload(url("/picture.png").c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                             DL_PICTURE_SIZE_LIMIT),
               DL_OK);
-    EXPECT_EQ(readWholeFile(target_), kPicture);
+    EXPECT_EQ(kivtest::fileBytes(target_), kPicture);
     EXPECT_EQ(namesIn(dir_.path()), std::set<std::string>{"avatar"});
 }
 
@@ -51,7 +49,7 @@ TEST_F(NginxDownloadTest, DownloadOfMissingResourceSavesErrorPage) {
     ASSERT_EQ(DovDlDownload(url("/none.png").c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                             DL_PICTURE_SIZE_LIMIT),
               DL_OK);
-    EXPECT_NE(readWholeFile(target_).find("404 Not Found"), std::string::npos);
+    EXPECT_NE(kivtest::fileBytes(target_).find("404 Not Found"), std::string::npos);
 }
 
 struct SizeCase {
@@ -69,11 +67,11 @@ class DownloadSizeLimitTest : public NginxDownloadTest,
 // With and without a Content-Length: a body at the limit is kept, one byte
 // more is abandoned and the cached file stays as it was.
 TEST_P(DownloadSizeLimitTest, AbandonsBodyAboveLimit) {
-    writeWholeFile(target_, kOldContents);
+    kivtest::writeBytes(target_, kOldContents);
     EXPECT_EQ(DovDlDownload(url(GetParam().path).c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                             DL_PICTURE_SIZE_LIMIT),
               GetParam().status);
-    const std::string contents = readWholeFile(target_);
+    const std::string contents = kivtest::fileBytes(target_);
     if (GetParam().status == DL_OK) {
         EXPECT_EQ(contents.size(), DL_PICTURE_SIZE_LIMIT);
     } else {
@@ -89,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Bodies, DownloadSizeLimitTest,
                                          SizeCase{"/stream/large.bin", DL_TOO_LARGE}));
 
 TEST_F(NginxDownloadTest, SlowBodyHitsTimeLimit) {
-    writeWholeFile(target_, kOldContents);
+    kivtest::writeBytes(target_, kOldContents);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(dlDownload(url("/slow/body.bin").c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                          DL_PICTURE_SIZE_LIMIT, DlTimeLimits{2, 2}),
               DL_DOWNLOAD_ERROR);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    EXPECT_EQ(readWholeFile(target_), kOldContents);
+    EXPECT_EQ(kivtest::fileBytes(target_), kOldContents);
     EXPECT_EQ(namesIn(dir_.path()), std::set<std::string>{"avatar"});
 }
 
@@ -108,11 +106,11 @@ TEST_F(NginxDownloadTest, RefusedConnectionLeavesInfoAndFile) {
     EXPECT_EQ(info.mimeType, mtImageGif);
     EXPECT_EQ(info.lastModified, 8);
     EXPECT_EQ(info.size, 9u);
-    writeWholeFile(target_, kOldContents);
+    kivtest::writeBytes(target_, kOldContents);
     EXPECT_EQ(DovDlDownload(closed.c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                             DL_PICTURE_SIZE_LIMIT),
               DL_DOWNLOAD_ERROR);
-    EXPECT_EQ(readWholeFile(target_), kOldContents);
+    EXPECT_EQ(kivtest::fileBytes(target_), kOldContents);
 }
 
 TEST_F(NginxDownloadTest, MissingArgumentsAndTargetDirectory) {
@@ -132,7 +130,7 @@ TEST_F(NginxDownloadTest, MissingArgumentsAndTargetDirectory) {
 // Only http and https are fetched: a file address must not copy a local file.
 TEST_F(NginxDownloadTest, RefusesOtherSchemes) {
     const std::string secret = dir_.path() + "/secret";
-    writeWholeFile(secret, "local data");
+    kivtest::writeBytes(secret, "local data");
     for (const std::string& address :
          std::vector<std::string>{"file://" + secret, "ftp://127.0.0.1:1/x", "dict://x/"}) {
         TContentInfo info{};
@@ -167,24 +165,22 @@ TEST_F(NginxDownloadTest, UnusedProxyTypesGoDirect) {
 // A full disk (here a file-size limit below the picture's size) reports the
 // file as the fault and keeps the old picture.
 TEST_F(NginxDownloadTest, FullDiskKeepsOldFile) {
-    writeWholeFile(target_, kOldContents);
+    kivtest::writeBytes(target_, kOldContents);
     const std::string address = url("/picture.png");
-    kivtest::ChildOutcome outcome = kivtest::runInChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{kPicture.size() / 2, kPicture.size() / 2};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+    kivtest::ChildOutcome outcome = kivtest::runWithFileSizeLimit(kPicture.size() / 2, [&] {
         return DovDlDownload(address.c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                              DL_PICTURE_SIZE_LIMIT);
     });
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exitCode, DL_WRONG_FILE);
-    EXPECT_EQ(readWholeFile(target_), kOldContents);
+    EXPECT_EQ(kivtest::fileBytes(target_), kOldContents);
     EXPECT_EQ(namesIn(dir_.path()), std::set<std::string>{"avatar"});
 }
 
 TEST_F(NginxDownloadTest, ConcurrentDownloads) {
     constexpr int kWorkers = 10;
     std::vector<std::thread> workers;
+    workers.reserve(kWorkers);
     std::vector<int> results(kWorkers, -1);
     for (int i = 0; i < kWorkers; ++i) {
         workers.emplace_back([&, i] {
@@ -196,7 +192,7 @@ TEST_F(NginxDownloadTest, ConcurrentDownloads) {
     for (std::thread& worker : workers) worker.join();
     for (int i = 0; i < kWorkers; ++i) {
         EXPECT_EQ(results[i], DL_OK);
-        EXPECT_EQ(readWholeFile(target_ + std::to_string(i)), kPicture);
+        EXPECT_EQ(kivtest::fileBytes(target_ + std::to_string(i)), kPicture);
     }
 }
 

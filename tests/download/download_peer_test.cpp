@@ -87,18 +87,18 @@ TEST_F(DownloadPeerTest, RedirectToFileSavesRedirectBody) {
     ASSERT_EQ(DovDlDownload(peer.url("/a.png").c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                             DL_PICTURE_SIZE_LIMIT),
               DL_OK);
-    EXPECT_EQ(readWholeFile(target_), "moved");
+    EXPECT_EQ(kivtest::fileBytes(target_), "moved");
 }
 
 TEST_F(DownloadPeerTest, StallBeforeHeadersHitsTimeLimit) {
     ScriptedHttpPeer peer("");
-    writeWholeFile(target_, "old");
+    kivtest::writeBytes(target_, "old");
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(dlDownload(peer.url("/a.png").c_str(), target_.c_str(), nullptr, PROXY_TYPE_NONE,
                          DL_PICTURE_SIZE_LIMIT, kShortLimits),
               DL_DOWNLOAD_ERROR);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    EXPECT_EQ(readWholeFile(target_), "old");
+    EXPECT_EQ(kivtest::fileBytes(target_), "old");
     EXPECT_EQ(namesIn(dir_.path()), std::set<std::string>{"avatar"});
 }
 

@@ -39,11 +39,11 @@ TEST_P(ProxyDownloadTest, ContentInfoAndDownloadGoThroughProxy) {
     ASSERT_EQ(DovDlDownload(url("/picture.png").c_str(), target_.c_str(), through.c_str(),
                             GetParam().type, DL_PICTURE_SIZE_LIMIT),
               DL_OK);
-    EXPECT_EQ(readWholeFile(target_), kPicture);
+    EXPECT_EQ(kivtest::fileBytes(target_), kPicture);
     EXPECT_EQ(DovDlDownload(url("/large.bin").c_str(), target_.c_str(), through.c_str(),
                             GetParam().type, DL_PICTURE_SIZE_LIMIT),
               DL_TOO_LARGE);
-    EXPECT_EQ(readWholeFile(target_), kPicture);
+    EXPECT_EQ(kivtest::fileBytes(target_), kPicture);
 }
 
 // The same proxy text with nothing listening fails: the proxy really is used.

@@ -20,14 +20,14 @@ void NginxDownloadTest::SetUpTestSuite() {
     const std::string root = server_->root();
     std::filesystem::create_directories(root + "/stream");
     std::filesystem::create_directories(root + "/slow");
-    writeWholeFile(root + "/picture.png", kPicture);
+    kivtest::writeBytes(root + "/picture.png", kPicture);
     utimbuf times{kPictureDate, kPictureDate};
     ASSERT_EQ(utime((root + "/picture.png").c_str(), &times), 0);
     for (const char* dir : {"/", "/stream/"}) {
-        writeWholeFile(root + dir + "fits.bin", std::string(DL_PICTURE_SIZE_LIMIT, 'f'));
-        writeWholeFile(root + dir + "large.bin", std::string(DL_PICTURE_SIZE_LIMIT + 1, 'l'));
+        kivtest::writeBytes(root + dir + "fits.bin", std::string(DL_PICTURE_SIZE_LIMIT, 'f'));
+        kivtest::writeBytes(root + dir + "large.bin", std::string(DL_PICTURE_SIZE_LIMIT + 1, 'l'));
     }
-    writeWholeFile(root + "/slow/body.bin", std::string(256 * 1024, 's'));
+    kivtest::writeBytes(root + "/slow/body.bin", std::string(256 * 1024, 's'));
 }
 
 void NginxDownloadTest::TearDownTestSuite() {

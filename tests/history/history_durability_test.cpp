@@ -2,7 +2,6 @@
 // file held.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <functional>
 #include <string>
@@ -83,7 +82,7 @@ class HistoryDurability : public testing::Test {
 AtomicFileStep killAt;
 
 void killAtChosenStep(AtomicFileStep step, size_t) {
-    if (step == killAt) raise(SIGKILL);
+    if (step == killAt) (void)raise(SIGKILL);  // the parent checks how the child ended
 }
 
 TEST_F(HistoryDurability, KillDuringARewriteLeavesTheOldOrTheNewFileWhole) {
@@ -117,21 +116,11 @@ TEST_F(HistoryDurability, KillDuringARewriteLeavesTheOldOrTheNewFileWhole) {
     }
 }
 
-// Runs `body` in a child whose files cannot grow past `limit` bytes.
-kivtest::ChildOutcome withFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
-    return kivtest::runInChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit rl{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 99;
-        return body();
-    });
-}
-
 TEST_F(HistoryDurability, FullDiskFailsTheWriteAndKeepsTheFile) {
-    const rlim_t size = original_.size();
+    const size_t size = original_.size();
     const struct {
         const char* what;
-        rlim_t limit;
+        size_t limit;
         std::function<int()> body;
     } cases[] = {
         // The record starts to be written, then the disk is full.
@@ -149,7 +138,7 @@ TEST_F(HistoryDurability, FullDiskFailsTheWriteAndKeepsTheFile) {
          [&] { return mergeOther(dir_.path(), dir_.path("other.vtq")) == -1 ? 0 : 1; }},
     };
     for (const auto& c : cases) {
-        kivtest::ChildOutcome outcome = withFileSizeLimit(c.limit, c.body);
+        kivtest::ChildOutcome outcome = kivtest::runWithFileSizeLimit(c.limit, c.body);
         EXPECT_TRUE(outcome.exited) << c.what;
         EXPECT_EQ(outcome.exitCode, 0) << c.what;
         EXPECT_EQ(fileBytes(dir_.path()), original_) << c.what;
@@ -164,7 +153,7 @@ TEST_F(HistoryDurability, FullDiskFailsTheWriteAndKeepsTheFile) {
 TEST_F(HistoryDurability, DamagedFileIsNotCutWhenItsCopyCannotBeWritten) {
     std::string damaged = original_ + std::string("\x00\x00\x01", 3);
     writeBytes(dir_.path(), damaged);
-    kivtest::ChildOutcome outcome = withFileSizeLimit(damaged.size() / 2, [&] {
+    kivtest::ChildOutcome outcome = kivtest::runWithFileSizeLimit(damaged.size() / 2, [&] {
         HistoryHandle ph(dovOpenHistory(dir_.path().c_str()));
         return ph ? 1 : 0;
     });

@@ -34,6 +34,7 @@ TEST(HistoryThreads, AppendsAndReadsOfOneHistory) {
     std::atomic<int> failures{0};
 
     std::vector<std::thread> threads;
+    threads.reserve(kWriters);
     for (int w = 0; w < kWriters; ++w) {
         threads.emplace_back([&, w] {
             for (int n = 0; n < kPerWriter; ++n) {

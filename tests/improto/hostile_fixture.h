@@ -15,6 +15,14 @@
 
 namespace kivtest {
 
+// How many times longer the sanitizer builds take; the time limits of the
+// hostile tests are stretched by it, while what they check stays the same.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int SANITIZER_SLOWDOWN = 8;
+#else
+constexpr int SANITIZER_SLOWDOWN = 1;
+#endif
+
 // What one incoming message carried (absent strings as std::nullopt).
 struct ReceivedMessage {
     std::optional<std::string> txt;

@@ -1,4 +1,5 @@
 // Decoding of the session, presence, account, contact-record and mail packets.
+#include <algorithm>
 #include <ctime>
 
 #include "decode_fixture.h"
@@ -159,8 +160,10 @@ TEST_F(DecodeTest, UnknownCodesAndEmptyAcksDecodeNothing) {
     for (uint32_t msg : {0x1004u, 0x1006u, 0x1047u, 0x7777u}) {
         SCOPED_TRACE(msg);
         ASSERT_EQ(decode(msg, Body().u32(0xFFFFFFFF).str("ignored")), 0);
-        const TDovPacket zero{};
-        EXPECT_EQ(memcmp(&pkt.u, &zero.u, sizeof pkt.u), 0);
+        // Every byte stays as the fixture's memset left it (padding included).
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&pkt.u);
+        EXPECT_TRUE(
+            std::all_of(bytes, bytes + sizeof pkt.u, [](unsigned char b) { return b == 0; }));
     }
 }
 

@@ -88,6 +88,23 @@ TEST_F(SignedInTest, CallbackMayFreeItsOwnConnection) {
     pcon = nullptr;
 }
 
+// A callback may send a request and disconnect its own connection: the core's
+// locks are not held while it runs.
+TEST_F(SignedInTest, CallbackMayRequestAndDisconnect) {
+    std::atomic<int> requested{0};
+    std::atomic<int> disconnected{1};
+    recorder.setRule([&](const RecordedEvent& event) {
+        requested = dovGetWEBSSession(event.pcon);
+        disconnected = dovDisconnect(event.pcon);
+        return 0;
+    });
+    ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 1)));
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_GT(requested, 0);
+    EXPECT_EQ(disconnected, DOV_OK);
+    EXPECT_TRUE(peer.waitClientClosed());
+}
+
 class PingTest : public SignedInTest {
   protected:
     uint32_t pingPeriod() const override { return period; }

@@ -1,8 +1,11 @@
 // The connection table: slots, growth, reuse, validity, and the engine's shutdown.
+#include <cstdlib>
 #include <future>
+#include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "forked_child.h"
 
 namespace kivtest {
 namespace {
@@ -138,6 +141,52 @@ TEST(Shutdown, StopsThreadsAndFreesTheTableWithTheLastObject) {
     EXPECT_EQ(dovFree(pcon), DOV_OK);
     EXPECT_EQ(dovShutdown(), DOV_OK);
 }
+
+// A process that ends without dovShutdown, the engine's threads still running
+// or waiting, exits at once: nothing the threads use is destroyed under them.
+struct ExitCase {
+    const char* name;
+    bool callbackWaiting;  // a callback is stuck in a wait when the process ends
+};
+
+class ExitTest : public ::testing::TestWithParam<ExitCase> {};
+
+int exitWithoutShutdown(bool callbackWaiting) {
+    ScriptedPeer peer;
+    TDovConnection* pcon = dovInit("127.0.0.1", peer.port(), PROXY_TYPE_NONE, nullptr);
+    if (pcon == nullptr) return 2;
+    EventRecorder events;
+    std::promise<void> entered;
+    std::promise<void> never;
+    if (callbackWaiting) {
+        events.setRule([&](const RecordedEvent&) {
+            entered.set_value();
+            never.get_future().wait();
+            return 0;
+        });
+        events.attach(pcon);
+        if (signIn(pcon, peer) != DOV_OK || !peer.send(framePacket(PLAIN_MSG, 1))) return 3;
+        if (entered.get_future().wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            return 4;
+        }
+    }
+    exit(0);
+}
+
+TEST_P(ExitTest, ProcessEndsWithoutShutdown) {
+    const ChildOutcome outcome =
+        runInChild([] { return exitWithoutShutdown(GetParam().callbackWaiting); },
+                   std::chrono::seconds(30));
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ExitTest,
+                         ::testing::Values(ExitCase{"idle", false},
+                                           ExitCase{"callback_waiting", true}),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kivtest

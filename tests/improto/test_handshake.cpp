@@ -1,5 +1,9 @@
 // Session establishment against a scripted server: hello, login, time-outs,
 // packets held back during the handshake, disconnection and reconnection.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <future>
 
@@ -207,6 +211,20 @@ TEST_F(HandshakeTest, ConnectedTwiceDisconnectedTwiceAndReconnected) {
     EXPECT_GE(helloSeq, 3u);
     ASSERT_TRUE(peer.send(framePacket(ZOLM_CS_LOGIN_ACK, login.seq)));
     EXPECT_EQ(connecting.get(), DOV_OK);
+}
+
+// Small request packets go out at once, not held back behind the server's
+// delayed acknowledgement.
+TEST_F(HandshakeTest, SessionSocketSendsWithoutDelay) {
+    ASSERT_EQ(signIn(pcon, peer), DOV_OK);
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    {
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        ASSERT_NE(pcon->proxy, nullptr);
+        ASSERT_EQ(getsockopt(pcon->proxy->remotefd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    }
+    EXPECT_NE(noDelay, 0);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 // again afterwards.
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <future>
 #include <vector>
 
 #include "base64.h"
+#include "event_queue.h"
 #include "functions.h"
 #include "hostile_fixture.h"
 
@@ -49,6 +53,36 @@ Bytes base64Lps(const Bytes& raw) {
 
 Bytes messageHead(uint32_t flags) {
     return le32Bytes(7) + le32Bytes(flags | ZOLM_MSG_NO_RECEIPT) + lpsBytes("peer@example.org");
+}
+
+// `count` header-only packets, numbered from 1, back to back.
+Bytes burstOf(uint32_t count) {
+    Bytes burst;
+    burst.reserve(count * ZOLM_HEADER_SIZE);
+    for (uint32_t seq = 1; seq <= count; ++seq) {
+        const Bytes packet = framePacket(PLAIN_MSG, seq);
+        burst.insert(burst.end(), packet.begin(), packet.end());
+    }
+    return burst;
+}
+
+// Events accepted out of order (their seq not 1, 2, ...) or with an error code.
+size_t outOfOrder(const std::vector<RecordedEvent>& got) {
+    size_t wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i) wrong += got[i].seq != i + 1 || got[i].code != 0;
+    return wrong;
+}
+
+// The connection's backlog once it has stopped changing for a while.
+int settledBacklog(const TDovConnection* pcon) {
+    int last = -1;
+    for (int tries = 0; tries < 100; ++tries) {
+        const int now = event_backlog(pcon);
+        if (now == last && now > 0) break;
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
 }
 
 std::vector<HostileCase> hostileCases() {
@@ -223,21 +257,46 @@ TEST_F(HostileServerTest, RichTextBombIsDroppedAndTheMessageDelivered) {
 // input buffer stays at the size of a few reads.
 TEST_F(HostileServerTest, BurstOfTinyPacketsIsDeliveredInOrder) {
     constexpr uint32_t count = 100000;
-    Bytes burst;
-    burst.reserve(count * ZOLM_HEADER_SIZE);
-    for (uint32_t seq = 1; seq <= count; ++seq) {
-        const Bytes packet = framePacket(PLAIN_MSG, seq);
-        burst.insert(burst.end(), packet.begin(), packet.end());
-    }
+    const Bytes burst = burstOf(count);
     const PeakMemory peak;
     ASSERT_TRUE(peer.send(burst));
     ASSERT_TRUE(recorder.waitFor(count, 60000));
-    const std::vector<RecordedEvent> got = recorder.accepted();
-    size_t outOfOrder = 0;
-    for (uint32_t i = 0; i < count; ++i) outOfOrder += got[i].seq != i + 1 || got[i].code != 0;
-    EXPECT_EQ(outOfOrder, 0u);
+    EXPECT_EQ(outOfOrder(recorder.accepted()), 0u);
     EXPECT_LE(inputBufferSize(), INPUT_BUFFER_MARGIN);
     EXPECT_LT(peak.risenMiB(), MEMORY_MARGIN_MIB);
+    expectSignsInAgain();
+}
+
+// A flood while the callback is stuck: the I/O thread stops reading once the
+// connection holds its mark of undelivered events, so the queue stays bounded
+// (the rest waits in the socket), and once the callback runs again every event
+// arrives, in order.
+TEST_F(HostileServerTest, FloodWhileTheCallbackIsStuckKeepsTheQueueBounded) {
+    constexpr uint32_t count = 3 * DOV_EVENT_BACKLOG_MARK;
+    // One read past the mark at most: 4096 bytes of header-only packets.
+    constexpr int bound = DOV_EVENT_BACKLOG_MARK + 4096 / ZOLM_HEADER_SIZE + 1;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> mostQueued{0};
+    recorder.setRule([&](const RecordedEvent& event) {
+        released.wait();
+        mostQueued = std::max(mostQueued.load(), event_backlog(event.pcon));
+        return 0;
+    });
+    const Bytes flood = burstOf(count);
+    // Nothing below may leave the test before the callback is released.
+    // The peer's send blocks while the client reads nothing.
+    auto sending = std::async(std::launch::async, [&] { return peer.send(flood); });
+    const int queued = settledBacklog(pcon);
+    EXPECT_GE(queued, DOV_EVENT_BACKLOG_MARK);
+    EXPECT_LE(queued, bound);
+
+    release.set_value();
+    ASSERT_TRUE(sending.get());
+    ASSERT_TRUE(recorder.waitFor(count, 60000));
+    EXPECT_EQ(outOfOrder(recorder.accepted()), 0u);
+    EXPECT_LE(mostQueued, bound);
+    recorder.setRule(nullptr);
     expectSignsInAgain();
 }
 

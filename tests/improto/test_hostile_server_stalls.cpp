@@ -3,10 +3,12 @@
 // that stops reading while the client sends. None may hang the client; each
 // ends with a sign-in that works.
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
 
+#include "functions.h"
 #include "hostile_fixture.h"
 #include "scripted_proxy.h"
 
@@ -19,6 +21,10 @@ using std::chrono::seconds;
 // Far beyond the time limits the tests set, far below what a trickled answer
 // would take: a call still running then waits without a limit.
 constexpr auto HANG_GUARD = seconds(8);
+// The limit for work that only takes long: moving tens of megabytes through
+// the core's buffers, which the sanitizers slow down many times.
+constexpr auto BULK_GUARD = HANG_GUARD * SANITIZER_SLOWDOWN;
+constexpr int BULK_READ_MS = 5000 * SANITIZER_SLOWDOWN;
 
 class StallTest : public ::testing::Test {
   protected:
@@ -137,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TrickleCase>& info) { return std::string(info.param.name); });
 
 // While the server reads nothing, sending never blocks the caller: requests
-// are kept in the output buffer (which has no limit: it holds all of them)
-// and go out, whole and in order, once the server reads again.
+// are kept in the output buffer (its limit is far above what these need) and
+// go out, whole and in order, once the server reads again.
 TEST_F(HostileServerTest, ServerThatStopsReadingDoesNotBlockTheSender) {
     constexpr int count = 256;
     const std::string text(32 * 1024, 'w');
@@ -151,7 +157,7 @@ TEST_F(HostileServerTest, ServerThatStopsReadingDoesNotBlockTheSender) {
         }
         return seqs;
     });
-    ASSERT_EQ(sending.wait_for(HANG_GUARD), std::future_status::ready);
+    ASSERT_EQ(sending.wait_for(BULK_GUARD), std::future_status::ready);
     const std::vector<int> seqs = sending.get();
     ASSERT_GT(seqs[0], 0);
     for (int i = 1; i < count; ++i) ASSERT_EQ(seqs[i], seqs[0] + i);
@@ -160,15 +166,58 @@ TEST_F(HostileServerTest, ServerThatStopsReadingDoesNotBlockTheSender) {
 
     for (int i = 0; i < count; ++i) {
         PeerPacket packet;
-        ASSERT_TRUE(peer.readPacket(&packet)) << "packet " << i;
+        ASSERT_TRUE(peer.readPacket(&packet, BULK_READ_MS)) << "packet " << i;
         ASSERT_EQ(packet.msg, ZOLM_CS_MESSAGE);
         ASSERT_EQ(packet.seq, static_cast<uint32_t>(seqs[i]));
         ASSERT_GT(packet.body.size(), 2 * text.size());
     }
-    for (int waited = 0; waited < 5000 && outputPending() > 0; waited += 10) {
+    for (int waited = 0; waited < BULK_READ_MS && outputPending() > 0; waited += 10) {
         std::this_thread::sleep_for(milliseconds(10));
     }
     EXPECT_EQ(outputPending(), 0);
+    expectSignsInAgain();
+}
+
+// Once the output buffer holds what it may, a request is refused with
+// DOV_IO_ERROR and appends nothing, so the caller knows that message was not
+// sent; every one accepted before still goes out, whole and in order.
+TEST_F(HostileServerTest, FullOutputBufferRefusesRequestsAndLosesNone) {
+    const std::string text(1024 * 1024, 'f');
+    char address[] = "peer@example.org";
+    char* addresses[] = {address};
+    // flags, address, UTF-16 text and the one-space rich-text item
+    const size_t bodySize = 4 + (4 + strlen(address)) + (4 + 2 * text.size()) + (4 + 1);
+    std::vector<int> seqs;
+    int refused = 0;
+    // Twice the limit's worth: without a limit every one of them is accepted.
+    const size_t attempts = 2 * DOV_OUTPUT_LIMIT / bodySize;
+    while (seqs.size() < attempts && refused == 0) {
+        const int result = dovSendMessage(pcon, 1, addresses, 0, text.c_str(), nullptr);
+        if (result < 0) {
+            refused = result;
+        } else {
+            seqs.push_back(result);
+        }
+        ASSERT_LE(static_cast<unsigned long>(outputPending()), DOV_OUTPUT_LIMIT);
+    }
+    EXPECT_EQ(refused, DOV_IO_ERROR);
+    ASSERT_FALSE(seqs.empty());
+
+    for (size_t i = 0; i < seqs.size(); ++i) {
+        PeerPacket packet;
+        ASSERT_TRUE(peer.readPacket(&packet, BULK_READ_MS)) << "packet " << i;
+        ASSERT_EQ(packet.msg, ZOLM_CS_MESSAGE);
+        ASSERT_EQ(packet.seq, static_cast<uint32_t>(seqs[i]));
+        ASSERT_EQ(packet.body.size(), bodySize);
+    }
+    // The refused request took no sequence number and left no bytes behind:
+    // the next packet on the wire is the next request.
+    const int next = dovSendMessage(pcon, 1, addresses, 0, "after", nullptr);
+    EXPECT_EQ(next, seqs.back() + 1);
+    PeerPacket packet;
+    ASSERT_TRUE(peer.readPacket(&packet, BULK_READ_MS));
+    EXPECT_EQ(packet.msg, ZOLM_CS_MESSAGE);
+    EXPECT_EQ(packet.seq, static_cast<uint32_t>(next));
     expectSignsInAgain();
 }
 

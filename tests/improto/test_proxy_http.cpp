@@ -141,7 +141,8 @@ TEST_F(HttpTunnelTest, RedirectMovesToTheProxyInTheLocation) {
         SCOPED_TRACE(form);
         ScriptedProxy target({answer(OK_REPLY)});
         char location[128];
-        snprintf(location, sizeof location, form, target.port());
+        const int length = snprintf(location, sizeof location, form, target.port());
+        ASSERT_TRUE(length > 0 && length < static_cast<int>(sizeof location));
         ScriptedProxy first(
             {answer(std::string("HTTP/1.0 302 Found\r\nX-Other: 1\r\n") + location + "\r\n")});
         ASSERT_EQ(connectVia(first), PROXY_OK);

@@ -106,7 +106,7 @@ TEST(LanguageTableTest, DamagedImagesAreReadWithinBounds) {
         "00",
         "0001",
         "0001 \\",
-        std::string("0001 a\0b\n0002 \xff\xfe\n", 18),
+        std::string("0001 a\0b\n0002 \xff\xfe\n\0", 18),
         std::string(5000, '\n'),
         std::string(70000, '9'),
     };

@@ -1,7 +1,6 @@
 // A kill or a full disk during a settings write keeps the old file whole.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <string>
 
@@ -43,7 +42,7 @@ class SettingsDurability : public testing::Test {
 AtomicFileStep killAt;
 
 void killAtChosenStep(AtomicFileStep step, size_t) {
-    if (step == killAt) raise(SIGKILL);
+    if (step == killAt) (void)raise(SIGKILL);  // the parent checks how the child ended
 }
 
 TEST_F(SettingsDurability, KillDuringAWriteLeavesTheOldOrTheNewFile) {
@@ -70,11 +69,7 @@ TEST_F(SettingsDurability, KillDuringAWriteLeavesTheOldOrTheNewFile) {
 
 TEST_F(SettingsDurability, FullDiskFailsTheWriteAndKeepsTheFile) {
     SettingsHandle fresh = filledTree("new");
-    kivtest::ChildOutcome outcome = kivtest::runInChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlim_t limit = old_.size() / 2;
-        rlimit rl{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 99;
+    kivtest::ChildOutcome outcome = kivtest::runWithFileSizeLimit(old_.size() / 2, [&] {
         return dovSettingsWrite(fresh.get(), path_.c_str()) == -1 ? 0 : 1;
     });
     EXPECT_TRUE(outcome.exited);

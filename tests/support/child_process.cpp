@@ -62,11 +62,17 @@ bool canConnect(int port) {
     return connected;
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& logPath) {
-    stop();
+std::vector<char*> spawnArguments(const std::vector<std::string>& argv) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    return args;
+}
+
+bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& logPath) {
+    stop();
+    std::vector<char*> args = spawnArguments(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

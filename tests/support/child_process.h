@@ -16,6 +16,9 @@ int pickFreePort();
 // True once something accepts connections on 127.0.0.1:port.
 bool canConnect(int port);
 
+// argv as the NULL-terminated array posix_spawn takes; it points into argv.
+std::vector<char*> spawnArguments(const std::vector<std::string>& argv);
+
 // A child process whose output goes to a log file. Stopped (SIGTERM, then
 // SIGKILL after a grace period) when destroyed.
 class ChildProcess {

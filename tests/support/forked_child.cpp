@@ -1,12 +1,17 @@
 #include "forked_child.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
 
 namespace kivtest {
+
+namespace {
+constexpr int kChildSetupFailed = 99;
+}  // namespace
 
 ChildOutcome runInChild(const std::function<int()>& body, std::chrono::milliseconds limit) {
     ChildOutcome outcome;
@@ -30,6 +35,15 @@ ChildOutcome runInChild(const std::function<int()>& body, std::chrono::milliseco
         outcome.signal = WTERMSIG(status);
     }
     return outcome;
+}
+
+ChildOutcome runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body) {
+    return runInChild([&] {
+        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return kChildSetupFailed;
+        const rlimit limit{maxFileSize, maxFileSize};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildSetupFailed;
+        return body();
+    });
 }
 
 }  // namespace kivtest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace kivtest {
@@ -17,5 +18,10 @@ struct ChildOutcome {
 // code. Waits at most `limit`; a child still running then is killed.
 ChildOutcome runInChild(const std::function<int()>& body,
                         std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// runInChild for a child whose files cannot grow past `maxFileSize` bytes: a
+// write beyond it fails with EFBIG, as on a full disk, instead of raising
+// SIGXFSZ. A child that cannot set the limit up exits with 99.
+ChildOutcome runWithFileSizeLimit(size_t maxFileSize, const std::function<int()>& body);
 
 }  // namespace kivtest

@@ -4,20 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "file_bytes.h"
 
 namespace kivtest {
 
 namespace {
 
 constexpr int kStartAttempts = 5;  // another process may take the port first
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -40,7 +34,7 @@ std::string NginxServer::url(const std::string& path) const {
 }
 
 std::string NginxServer::errorLog() const {
-    return readFile(dir_.path() + "/error.log");
+    return fileBytes(dir_.path() + "/error.log");
 }
 
 std::string NginxServer::writeConfig(int port) const {

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "file_bytes.h"
+
 namespace kivtest {
 
 namespace {
@@ -18,13 +20,6 @@ void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -57,7 +52,7 @@ std::string ProxyServer::url() const {
 }
 
 std::string ProxyServer::output() const {
-    return readFile(dir_.path() + "/output.log");
+    return fileBytes(dir_.path() + "/output.log");
 }
 
 std::unique_ptr<ProxyServer> startDante(bool withUser) {

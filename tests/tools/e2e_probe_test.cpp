@@ -27,7 +27,9 @@ ProbeResult probe(const std::string& args, const std::string& password) {
         unsetenv("KIV_PASSWORD");
     else
         setenv("KIV_PASSWORD", password.c_str(), 1);
-    std::string command = DevServer::probeProgram() + " " + args + " 2>&1 </dev/null";
+    // A probe that hangs fails the test with its output instead of stalling it.
+    std::string command =
+        "timeout -k 5 90 " + DevServer::probeProgram() + " " + args + " 2>&1 </dev/null";
     ProbeResult run;
     FILE* out = popen(command.c_str(), "r");
     if (!out) return run;
