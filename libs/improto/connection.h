@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -18,7 +19,9 @@ struct TDovConnection;
 // Returns 0 when the event is handled, non-zero to have it offered again later.
 using dov_callback_t = int (*)(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
 
-inline const iconv_t DOV_INVALID_ICONV = reinterpret_cast<iconv_t>(-1);
+// The handle iconv_open returns on failure (all bits set), also kept while no
+// converter is open. Its bits are copied: no integer becomes a pointer.
+inline const iconv_t DOV_INVALID_ICONV = std::bit_cast<iconv_t>(~std::uintptr_t{0});
 
 // Handshake verdict while no answer has arrived (results are 0 or a negative code).
 constexpr int DOV_VERDICT_PENDING = 1;

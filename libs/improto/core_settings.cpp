@@ -20,11 +20,16 @@ std::mutex brokerHostMutex;
 char brokerHost[DOV_BROKER_HOST_MAX + 1] = "";  // empty: defaultBrokerHost
 std::atomic<int> brokerPorts[2] = {defaultBrokerPorts[0], defaultBrokerPorts[1]};
 
-// Stores the first `len` bytes of value (len within the setting's size; value
-// may be NULL when len is 0) as the setting's text.
-void storeText(char* setting, const char* value, size_t len) {
+// Stores value (NULL: empty) as the text of a setting of `capacity` bytes;
+// DOV_WRONG_PARAMETER, the setting unchanged, when it does not fit.
+template <size_t capacity>
+int storeText(std::mutex& mutex, char (&setting)[capacity], const char* value) {
+    const size_t len = value != nullptr ? strlen(value) : 0;
+    if (len >= capacity) return DOV_WRONG_PARAMETER;
+    std::lock_guard<std::mutex> lock(mutex);
     if (len > 0) memcpy(setting, value, len);
     setting[len] = '\0';
+    return DOV_OK;
 }
 
 int copyOut(const char* value, char* buf, int size) {
@@ -51,11 +56,7 @@ int dovProxyTimeout() {
 }
 
 int dovSetSmsGateway(const char* address) {
-    size_t len = address != nullptr ? strlen(address) : 0;
-    if (len > DOV_SMS_GATEWAY_MAX) return DOV_WRONG_PARAMETER;
-    std::lock_guard<std::mutex> lock(smsGatewayMutex);
-    storeText(smsGateway, address, len);
-    return DOV_OK;
+    return storeText(smsGatewayMutex, smsGateway, address);
 }
 
 int dovSmsGateway(char* buf, int size) {
@@ -64,11 +65,7 @@ int dovSmsGateway(char* buf, int size) {
 }
 
 int dovSetBrokerHost(const char* host) {
-    size_t len = host != nullptr ? strlen(host) : 0;
-    if (len > DOV_BROKER_HOST_MAX) return DOV_WRONG_PARAMETER;
-    std::lock_guard<std::mutex> lock(brokerHostMutex);
-    storeText(brokerHost, host, len);
-    return DOV_OK;
+    return storeText(brokerHostMutex, brokerHost, host);
 }
 
 int dovBrokerHost(char* buf, int size) {

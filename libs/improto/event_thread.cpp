@@ -141,6 +141,7 @@ bool defer_free_of_dispatching(TDovConnection* pcon) {
     --free_waiters;
     return false;
 }
+
 void event_run_reset() {
     first = 1;
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdlib>
+#include <mutex>
 
+#include "dov_codes.h"
+#include "engine.h"
 #include "functions.h"
 #include "requests.h"
 
@@ -24,6 +27,24 @@ unsigned long plain_len(const char* text);
 
 // Largest body a request may have (the output buffer is indexed by int).
 constexpr unsigned long DOV_MAX_REQUEST_BODY = 0x7fffffff - 1024;
+
+// Appends one request under pcon->mutex, its header for a body of `dlen` bytes
+// and then what put_body() appends, and wakes the I/O thread. Returns the
+// sequence number, DOV_WRONG_PARAMETER for a body over DOV_MAX_REQUEST_BODY, or
+// start_request's DOV_IO_ERROR; nothing is appended on failure.
+template <typename PutBody>
+int queue_request(TDovConnection* pcon, unsigned long msg, unsigned long dlen, PutBody put_body) {
+    if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
+    int seq = DOV_IO_ERROR;
+    {
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        seq = start_request(pcon, msg, dlen);
+        if (seq < 0) return seq;
+        put_body();
+    }
+    wakeup_connection();
+    return seq;
+}
 
 // The UTF-16 form of a text for the wire (NULL or "" becomes one space).
 struct Utf16Text {

@@ -1,7 +1,6 @@
 // Contact-list edits and authorization.
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "base64.h"
 #include "dov_codes.h"
@@ -53,22 +52,16 @@ int queue_add_contact(TDovConnection* pcon, unsigned int flags, const char* own_
     const char* wirePhoneText = wire_phone(phone);
     const unsigned long dlen = 4 + 4 + (4 + plain_len(contact)) + (4 + wireName.len) +
                                (4 + strlen(wirePhoneText)) + (4 + strlen(blob)) + 4;
-    int seq = DOV_WRONG_PARAMETER;
-    if (dlen <= DOV_MAX_REQUEST_BODY) {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = start_request(pcon, ZOLM_CS_ADD_CONTACT, dlen);
-        if (seq >= 0) {
-            put_int(pcon, flags);
-            put_int(pcon, group_id);
-            put_str(pcon, contact);
-            put_buf(pcon, wireName.data, static_cast<unsigned int>(wireName.len));
-            put_str(pcon, wirePhoneText);
-            put_str(pcon, blob);
-            put_int(pcon, actions);
-        }
-    }
+    const int seq = queue_request(pcon, ZOLM_CS_ADD_CONTACT, dlen, [&] {
+        put_int(pcon, flags);
+        put_int(pcon, group_id);
+        put_str(pcon, contact);
+        put_buf(pcon, wireName.data, static_cast<unsigned int>(wireName.len));
+        put_str(pcon, wirePhoneText);
+        put_str(pcon, blob);
+        put_int(pcon, actions);
+    });
     free(blob);
-    if (seq >= 0) wakeup_connection();
     return seq;
 }
 
@@ -79,33 +72,20 @@ int queue_modify_contact(TDovConnection* pcon, unsigned int contact_id, unsigned
     const char* wirePhoneText = wire_phone(phone);
     const unsigned long dlen =
         4 + 4 + 4 + (4 + plain_len(contact)) + (4 + wireName.len) + (4 + strlen(wirePhoneText));
-    if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
-    int seq = 0;
-    {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = start_request(pcon, ZOLM_CS_MODIFY_CONTACT, dlen);
-        if (seq < 0) return seq;
+    return queue_request(pcon, ZOLM_CS_MODIFY_CONTACT, dlen, [&] {
         put_int(pcon, contact_id);
         put_int(pcon, flags);
         put_int(pcon, group_id);
         put_str(pcon, contact);
         put_buf(pcon, wireName.data, static_cast<unsigned int>(wireName.len));
         put_str(pcon, wirePhoneText);
-    }
-    wakeup_connection();
-    return seq;
+    });
 }
 
 int queue_authorize(TDovConnection* pcon, const char* user) {
-    const unsigned long dlen = 4 + plain_len(user);
-    if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
-    {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        if (start_request(pcon, ZOLM_CS_AUTHORIZE, dlen) < 0) return DOV_IO_ERROR;
-        put_str(pcon, user);
-    }
-    wakeup_connection();
-    return DOV_OK;
+    const int seq =
+        queue_request(pcon, ZOLM_CS_AUTHORIZE, 4 + plain_len(user), [&] { put_str(pcon, user); });
+    return seq < 0 ? seq : DOV_OK;
 }
 
 int dovAddContact(TDovConnection* pcon, unsigned int flags, const char* own_nick,

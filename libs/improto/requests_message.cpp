@@ -1,7 +1,6 @@
 // Messages and SMS.
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "dov_codes.h"
 #include "engine.h"
@@ -47,21 +46,15 @@ int queue_message(TDovConnection* pcon, int addr_num, char** addr, unsigned int 
     const char* rtfItem = packed != nullptr ? packed : " ";
     const unsigned long rtfLen = strlen(rtfItem);
     const unsigned long dlen = 4 + (4 + recipientsLen) + (4 + text.len) + (4 + rtfLen);
-    int seq = DOV_WRONG_PARAMETER;
-    if (dlen <= DOV_MAX_REQUEST_BODY) {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = start_request(pcon, ZOLM_CS_MESSAGE, dlen);
-        if (seq >= 0) {
-            put_int(pcon, flags);
-            put_buf(pcon, recipients != nullptr ? recipients : addr[0],
-                    static_cast<unsigned int>(recipientsLen));
-            put_buf(pcon, text.data, static_cast<unsigned int>(text.len));
-            put_buf(pcon, rtfItem, static_cast<unsigned int>(rtfLen));
-        }
-    }
+    const int seq = queue_request(pcon, ZOLM_CS_MESSAGE, dlen, [&] {
+        put_int(pcon, flags);
+        put_buf(pcon, recipients != nullptr ? recipients : addr[0],
+                static_cast<unsigned int>(recipientsLen));
+        put_buf(pcon, text.data, static_cast<unsigned int>(text.len));
+        put_buf(pcon, rtfItem, static_cast<unsigned int>(rtfLen));
+    });
     free(recipients);
     free(packed);
-    if (seq >= 0) wakeup_connection();
     return seq;
 }
 
@@ -69,16 +62,12 @@ int queue_sms(TDovConnection* pcon, unsigned int flags, const char* phone, const
     const Utf16Text text(msg);
     const unsigned long phoneLen = plain_len(phone);
     const unsigned long dlen = 4 + (4 + phoneLen) + (4 + text.len);
-    if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
-    {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        if (start_request(pcon, ZOLM_CS_SMS, dlen) < 0) return DOV_IO_ERROR;
+    const int seq = queue_request(pcon, ZOLM_CS_SMS, dlen, [&] {
         put_int(pcon, flags);
         put_str(pcon, phone);
         put_buf(pcon, text.data, static_cast<unsigned int>(text.len));
-    }
-    wakeup_connection();
-    return DOV_OK;
+    });
+    return seq < 0 ? seq : DOV_OK;
 }
 
 int dovSendMessage(TDovConnection* pcon, int addr_num, char** addr, unsigned int flags,

@@ -1,6 +1,5 @@
 // Directory search requests: pairs of parameter number and value.
 #include <cstring>
-#include <mutex>
 
 #include "dov_codes.h"
 #include "engine.h"
@@ -54,18 +53,14 @@ int queue_search(TDovConnection* pcon, const TDovSearch* params) {
         }
         dlen += 4 + 4 + static_cast<unsigned long>(lengths[i]);
     }
-    int seq = DOV_WRONG_PARAMETER;
-    if (dlen <= DOV_MAX_REQUEST_BODY) {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = start_request(pcon, ZOLM_CS_WP_REQUEST, dlen);
-        for (int i = 0; i < SEARCH_PARAM_COUNT && seq >= 0; ++i) {
+    const int seq = queue_request(pcon, ZOLM_CS_WP_REQUEST, dlen, [&] {
+        for (int i = 0; i < SEARCH_PARAM_COUNT; ++i) {
             if (values[i] == nullptr) continue;
             put_int(pcon, SEARCH_ORDER[i].number);
             put_buf(pcon, values[i], static_cast<unsigned int>(lengths[i]));
         }
-    }
+    });
     for (char* value : converted) free(value);
-    if (seq >= 0) wakeup_connection();
     return seq;
 }
 

@@ -11,21 +11,14 @@ int queue_change_status(TDovConnection* pcon, unsigned int status, const char* s
                         const char* status_title, unsigned int com_support) {
     const Utf16Text title(status_title);
     const unsigned long dlen = 4 + (4 + plain_len(spec_status_uri)) + (4 + title.len) + 4 + 4;
-    if (dlen > DOV_MAX_REQUEST_BODY) return DOV_WRONG_PARAMETER;
-    int seq = 0;
-    {
-        std::lock_guard<std::mutex> lock(pcon->mutex);
-        seq = start_request(pcon, ZOLM_CS_CHANGE_STATUS, dlen);
-        if (seq < 0) return seq;
+    return queue_request(pcon, ZOLM_CS_CHANGE_STATUS, dlen, [&] {
         put_int(pcon, status);
         put_str(pcon, spec_status_uri);
         put_buf(pcon, title.data, static_cast<unsigned int>(title.len));
         // The description always goes out empty, as in the login packet.
         put_buf(pcon, "", 0);
         put_int(pcon, com_support);
-    }
-    wakeup_connection();
-    return seq;
+    });
 }
 
 int queue_webs_session(TDovConnection* pcon) {

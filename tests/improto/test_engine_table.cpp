@@ -174,9 +174,8 @@ int exitWithoutShutdown(bool callbackWaiting) {
 }
 
 TEST_P(ExitTest, ProcessEndsWithoutShutdown) {
-    const ChildOutcome outcome =
-        runInChild([] { return exitWithoutShutdown(GetParam().callbackWaiting); },
-                   std::chrono::seconds(30));
+    const ChildOutcome outcome = runInChild(
+        [] { return exitWithoutShutdown(GetParam().callbackWaiting); }, std::chrono::seconds(30));
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
     EXPECT_EQ(outcome.exitCode, 0);
 }
