@@ -13,6 +13,13 @@ void on_signal(int) {
     g_interrupted = 1;
 }
 
+// Ctrl-C ends the probe between steps, and a server that hangs up reports a
+// lost connection in place of killing the process.
+bool install_signal_handlers() {
+    return std::signal(SIGINT, on_signal) != SIG_ERR &&
+           std::signal(SIGTERM, on_signal) != SIG_ERR && std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,9 +40,10 @@ int main(int argc, char** argv) {
         report.step("password", false, 0, error);
         return kExitPassword;
     }
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-    std::signal(SIGPIPE, SIG_IGN);
+    if (!install_signal_handlers()) {
+        std::fputs("kiv-probe: cannot install the signal handlers\n", stderr);
+        return kExitSetup;
+    }
     ProbeRun run(*options, report, g_interrupted);
     return run.run(*password, proxy_password());
 }

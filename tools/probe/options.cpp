@@ -74,7 +74,7 @@ const char* usage_text() {
            "Message texts are shown only with --show-text; otherwise only their length.\n"
            "the proxy's password from KIV_PROXY_PASSWORD. TYPE: http, socks4, socks4a,\n"
            "socks5. STATUS: online, away, dnd, chat, invisible.\n"
-           "Exit status: 0 all steps passed, 2 usage, 3 password, 10 broker, 11 proxy,\n"
+           "Exit status: 0 all steps passed, 1 setup, 2 usage, 3 password, 10 broker, 11 proxy,\n"
            "12 connect, 13 hello, 14 login, 15 contact list, 16 send, 17 connection lost.\n";
 }
 

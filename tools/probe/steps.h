@@ -16,6 +16,7 @@ namespace probe {
 // Exit status: names the step that failed.
 enum ExitCode {
     kExitOk = 0,
+    kExitSetup = 1,
     kExitUsage = 2,
     kExitPassword = 3,
     kExitBroker = 10,
