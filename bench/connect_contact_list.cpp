@@ -23,7 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using kivtest::Bytes;
-using kivtest::operator+;
 
 constexpr int RUNS = 15;
 
@@ -33,8 +32,11 @@ void serve(kivtest::ScriptedPeer* peer, const Bytes* list) {
     if (!peer->accept() || !peer->readPacket(&hello)) return;
     peer->send(kivtest::framePacket(ZOLM_CS_HELLO_ACK, hello.seq, kivtest::le32Bytes(30)));
     if (!peer->readPacket(&login)) return;
-    peer->send(kivtest::framePacket(ZOLM_CS_LOGIN_ACK, login.seq) +
-               kivtest::framePacket(ZOLM_CS_CONTACT_LIST, 0, *list));
+    // The login answer and the list go out in one write.
+    Bytes reply = kivtest::framePacket(ZOLM_CS_LOGIN_ACK, login.seq);
+    const Bytes listPacket = kivtest::framePacket(ZOLM_CS_CONTACT_LIST, 0, *list);
+    reply.insert(reply.end(), listPacket.begin(), listPacket.end());
+    peer->send(reply);
 }
 
 struct Delivery {

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,18 +166,27 @@ double loopback_round_trip_ms() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        close(listener);
+        throw std::runtime_error("cannot listen on loopback for the baseline");
+    }
+    // Connected before the echo thread starts (the backlog takes it), so that
+    // a failure leaves no thread waiting in accept().
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        close(listener);
+        throw std::runtime_error("cannot connect over loopback for the baseline");
+    }
     std::thread echo([listener] {
-        int fd = accept(listener, nullptr, nullptr);
+        int peer = accept(listener, nullptr, nullptr);
         char buf[128];
         ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0) (void)!write(fd, buf, size_t(n));
-        close(fd);
+        while ((n = read(peer, buf, sizeof buf)) > 0) (void)!write(peer, buf, size_t(n));
+        close(peer);
     });
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     char msg[64] = {};
     std::vector<double> runs;
     for (int i = 0; i < kPingRuns; ++i) {
@@ -239,9 +249,7 @@ void message_round_trips(const e2e::DevServer& server, double baseline) {
     dovFree(b);
 }
 
-}  // namespace
-
-int main() {
+void run() {
     std::string world = big_world();
     e2e::DevServer server(world, "off");
     double decode = core_decode_ms(world);
@@ -251,6 +259,19 @@ int main() {
     double loopback = loopback_round_trip_ms();
     print("loopback_round_trip", loopback, "ms", loopback, "loopback_round_trip");
     message_round_trips(server, loopback);
+}
+
+}  // namespace
+
+int main() {
+    // The stand-in stops as the exception unwinds past it.
+    int status = 0;
+    try {
+        run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "devserver_session: %s\n", e.what());
+        status = 1;
+    }
     dovShutdown();
-    return 0;
+    return status;
 }

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -117,7 +119,15 @@ double rawSeconds(size_t count, size_t bodySize) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        // The sender waits in accept() for this connection: it would never end.
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fprintf(stderr, "cannot connect to the sender over loopback\n");
+        exit(1);
+    }
     unsigned char buf[4096];
     const Clock::time_point start = Clock::now();
     [[maybe_unused]] ssize_t wrote = write(go, "g", 1);

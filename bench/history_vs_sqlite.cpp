@@ -98,7 +98,7 @@ void report(const char* name, double value, const char* unit, double baseline,
             const char* baselineName) {
     printf("BENCH %s %.3f %s ratio=%.3f baseline=%s\n", name, value, unit, value / baseline,
            baselineName);
-    fflush(stdout);
+    if (fflush(stdout) != 0) perror("history_vs_sqlite: writing a figure");
 }
 
 void reportPair(const char* name, double value, const char* baselineName, double baseline,

@@ -27,7 +27,8 @@ void emit(bool isError, const char* fmt, va_list args) {
     dov_diag_sink_t sink = isError ? current.errorSink : current.debugSink;
     if (sink == nullptr) return;
     char line[1024];
-    vsnprintf(line, sizeof line, fmt, args);
+    // A long line is cut short; one that cannot be formatted is dropped.
+    if (vsnprintf(line, sizeof line, fmt, args) < 0) return;
     sink(current.data, line);
 }
 

@@ -152,6 +152,7 @@ TEST_F(HostileServerTest, ServerThatStopsReadingDoesNotBlockTheSender) {
     char* addresses[] = {address};
     auto sending = std::async(std::launch::async, [&] {
         std::vector<int> seqs;
+        seqs.reserve(count);
         for (int i = 0; i < count; ++i) {
             seqs.push_back(dovSendMessage(pcon, 1, addresses, 0, text.c_str(), nullptr));
         }

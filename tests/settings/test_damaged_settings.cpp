@@ -3,6 +3,7 @@
 // length. Reading it keeps every line that the damage did not touch.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ class DamagedSettings : public testing::Test {
     void expectKeeps(const std::string& bytes, const std::vector<Line>& lines, Keeps keeps) {
         // A new file for each case: truncating one in place costs the file
         // system a flush each time.
-        std::remove(path_.c_str());
+        ASSERT_TRUE(std::remove(path_.c_str()) == 0 || errno == ENOENT) << path_;
         writeBytes(path_, bytes);
         SettingsHandle st = newTree();
         const int result = dovSettingsRead(st.get(), path_.c_str());

@@ -66,10 +66,10 @@ int main(int argc, char** argv) {
     }
     if (world_path.empty()) return usage("--world is required");
 
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
     try {
+        if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR || std::signal(SIGINT, on_signal) == SIG_ERR ||
+            std::signal(SIGTERM, on_signal) == SIG_ERR)
+            throw std::runtime_error("cannot install the signal handlers");
         World world = load_world(world_path);
         TrafficLog log(level);
         Network network(log, endpoints);
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
         const Endpoints& b = network.bound();
         std::printf("listening server=%s:%d broker=%s:%d control=127.0.0.1:%d\n", b.host.c_str(),
                     b.port, b.host.c_str(), b.broker_port, b.control_port);
-        std::fflush(stdout);
+        // Whoever started the server reads its ports from this line.
+        if (std::fflush(stdout) != 0) throw std::runtime_error("cannot print the listening ports");
         network.run(service, g_stop);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kiv-devserver: %s\n", e.what());

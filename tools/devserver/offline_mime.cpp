@@ -9,7 +9,7 @@ namespace devserver {
 
 std::string offline_mime(const StoredMessage& message, const std::string& boundary) {
     char flags[16];
-    std::snprintf(flags, sizeof flags, "%08X", unsigned(message.flags));
+    (void)std::snprintf(flags, sizeof flags, "%08X", unsigned(message.flags));  // 8 digits fit
     std::string out;
     out += "From: " + message.from + "\n";
     out += "Date: " + message.date + "\n";
@@ -40,7 +40,9 @@ std::string mail_date_now() {
     std::tm tm{};
     gmtime_r(&now, &tm);
     char buf[64];
-    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+    // Only a clock beyond any real date fails to fit; such a message gets the epoch.
+    if (std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm) == 0)
+        return "Thu, 01 Jan 1970 00:00:00 +0000";
     return buf;
 }
 

@@ -46,9 +46,10 @@ std::string pack_rich_text(const RichText& text) {
 }
 
 std::optional<RichText> unpack_rich_text(std::string_view item) {
-    auto block = inflate_all(base64_decode(item));
-    if (!block) return std::nullopt;
-    ByteReader in(reinterpret_cast<const uint8_t*>(block->data()), block->size());
+    std::optional<std::string> unpacked = inflate_all(base64_decode(item));
+    if (!unpacked) return std::nullopt;
+    const std::string& block = *unpacked;
+    ByteReader in(reinterpret_cast<const uint8_t*>(block.data()), block.size());
     uint32_t parts = in.u32();
     RichText text;
     text.rtf = in.lps();

@@ -1,5 +1,6 @@
 #include "traffic_log.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "packet_decode.h"
@@ -23,13 +24,14 @@ void TrafficLog::write(int session, const std::string& who, const std::string& l
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
+    if (std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm) == 0) std::strcpy(stamp, "--:--:--");
     // Names and addresses come from clients: control characters would forge lines.
     std::string text = (who.empty() ? "-" : who) + " " + line;
     for (char& c : text)
         if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
     std::fprintf(out_, "%s #%d %s\n", stamp, session, text.c_str());
-    std::fflush(out_);
+    // A log that cannot be written has nowhere to say so; serving goes on.
+    (void)std::fflush(out_);
 }
 
 void TrafficLog::event(int session, const std::string& who, const std::string& what) {
@@ -40,8 +42,9 @@ void TrafficLog::packet(int session, const std::string& who, const char* directi
                         uint32_t seq, size_t body_size) {
     if (level_ < LogLevel::Packets) return;
     char line[128];
-    std::snprintf(line, sizeof line, "%s %s (0x%04x) seq=%u len=%zu", direction, packet_name(msg),
-                  unsigned(msg), unsigned(seq), body_size);
+    // A line too long for the buffer is cut short, which a log line may be.
+    (void)std::snprintf(line, sizeof line, "%s %s (0x%04x) seq=%u len=%zu", direction,
+                        packet_name(msg), unsigned(msg), unsigned(seq), body_size);
     write(session, who, line);
 }
 

@@ -40,6 +40,10 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
         std::string group = phone                       ? "phones"
                             : c.group >= list.group_num ? "?"
                                                         : text_of(list.groups[c.group].name);
+        std::string line = "[" + group + "] ";
+        line += text_of(c.nick);
+        line += " <" + who + "> ";
+        line += state;
         out.push_back(make("contact",
                            {{"id", i + 20},
                             {"email", text_of(c.email)},
@@ -50,7 +54,7 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
                             {"phone", text_of(c.phone)},
                             {"flags", c.flags},
                             {"server_flags", c.server_flags}},
-                           "[" + group + "] " + text_of(c.nick) + " <" + who + "> " + state));
+                           std::move(line)));
     }
     // The summary comes last, so that the step it completes is reported after the list.
     out.push_back(make("contact-list", {{"groups", list.group_num}, {"contacts", list.contact_num}},

@@ -21,7 +21,8 @@ struct ProbeEvent {
     uint32_t seq = 0;
     uint32_t status = 0;  // delivery status, for delivery reports
     std::string kind;
-    nlohmann::json fields;
+    // An object from the start, so that a default event's JSON line is one too.
+    nlohmann::json fields = nlohmann::json::object();
     std::string text;
 };
 

@@ -71,9 +71,9 @@ const char* usage_text() {
            "                 [--status STATUS] [--send ADDRESS TEXT] [--wait SECONDS] [--json]\n"
            "                 [--show-text]\n"
            "The password comes from --password-file, else KIV_PASSWORD, else a prompt;\n"
-           "Message texts are shown only with --show-text; otherwise only their length.\n"
            "the proxy's password from KIV_PROXY_PASSWORD. TYPE: http, socks4, socks4a,\n"
            "socks5. STATUS: online, away, dnd, chat, invisible.\n"
+           "Message texts are shown only with --show-text; otherwise only their length.\n"
            "Exit status: 0 all steps passed, 1 setup, 2 usage, 3 password, 10 broker, 11 proxy,\n"
            "12 connect, 13 hello, 14 login, 15 contact list, 16 send, 17 connection lost.\n";
 }
