@@ -121,7 +121,7 @@ std::vector<std::pair<std::string, ds::Bytes>> server_packets() {
         {"message_status", message_status(9, 0)},
         {"logout", logout(10, 16)},
         {"connection_params", connection_params(11, 60)},
-        {"user_info", user_info(12, {{"MESSAGES.TOTAL", "3"}, {"MRIM.NICKNAME", "Alice"}})},
+        {"user_info", user_info(12, {{"MESSAGES.TOTAL", "3"}, {"ACCOUNT.NICKNAME", "Alice"}})},
         {"add_contact_ack", add_contact_ack(13, 0, 22)},
         {"modify_contact_ack", modify_contact_ack(14, 0)},
         {"offline_plain", offline_message(15, uidl, offline_text(false))},

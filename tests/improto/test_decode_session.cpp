@@ -116,11 +116,11 @@ TEST_F(DecodeTest, AuthorizeAck) {
 
 TEST_F(DecodeTest, UserInfoPairsNamesWithUtf16Values) {
     Body five;
-    five.str("MRIM.NICKNAME").utf16(u"Ёжик").str("messages.total").utf16(u"12").str("odd");
+    five.str("ACCOUNT.NICKNAME").utf16(u"Ёжик").str("messages.total").utf16(u"12").str("odd");
     ASSERT_EQ(decode(ZOLM_CS_USER_INFO, five), 0);
     const auto& info = pkt.u.user_info;
     ASSERT_EQ(info.param_num, 2);
-    EXPECT_EQ(text(info.param[0]), "MRIM.NICKNAME");
+    EXPECT_EQ(text(info.param[0]), "ACCOUNT.NICKNAME");
     EXPECT_EQ(text(info.value[0]), "Ёжик");
     EXPECT_EQ(text(info.param[1]), "messages.total");
     EXPECT_EQ(text(info.value[1]), "12");

@@ -113,7 +113,7 @@ std::vector<HostileCase> hostileCases() {
          {notParsed(11, ZOLM_CS_MESSAGE_ACK), delivered}},
         {"account parameters claiming more than they hold",
          framePacket(ZOLM_CS_USER_INFO, 12,
-                     lpsBytes("mrim.nickname") + le32Bytes(1000) + Bytes{'a'}) +
+                     lpsBytes("account.nickname") + le32Bytes(1000) + Bytes{'a'}) +
              good,
          false,
          {notParsed(12, ZOLM_CS_USER_INFO), delivered}},
