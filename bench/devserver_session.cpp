@@ -25,6 +25,7 @@
 
 #include "e2e_support.h"
 #include "improto.h"
+#include "loopback.h"
 #include "packet_encode.h"
 #include "world.h"
 
@@ -161,17 +162,13 @@ double login_ms(const e2e::DevServer& server) {
 
 // Round trips of a small message to an echoing thread over loopback.
 double loopback_round_trip_ms() {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    int listener = kivtest::listenOnLoopback(1, &port);
+    if (listener < 0) throw std::runtime_error("cannot listen on loopback for the baseline");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        close(listener);
-        throw std::runtime_error("cannot listen on loopback for the baseline");
-    }
     // Connected before the echo thread starts (the backlog takes it), so that
     // a failure leaves no thread waiting in accept().
     int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -83,6 +83,10 @@ class Interpreter {
     void commitColour();
 
     GroupState& top() { return stack_.back(); }
+    // True when the innermost open field was opened by the current group.
+    bool fieldOfThisGroup() const {
+        return !fields_.empty() && fields_.back().depth == stack_.size();
+    }
     // The code page of \'hh bytes: the font entry's own while the font table is
     // read, else that of the run's font.
     int codePage() {
@@ -177,7 +181,7 @@ void Interpreter::openGroup() {
 void Interpreter::closeGroup() {
     pendingSkip_ = 0;
     if (top().destination == Destination::FontTable) commitFont();
-    if (!fields_.empty() && fields_.back().depth == stack_.size()) fields_.pop_back();
+    if (fieldOfThisGroup()) fields_.pop_back();
     stack_.pop_back();
     if (stack_.empty()) done_ = true;
 }
@@ -185,7 +189,7 @@ void Interpreter::closeGroup() {
 // Leaves out the rest of the group just opened; the document group itself is never left.
 void Interpreter::skipCurrentGroup() {
     if (stack_.size() <= 1) return;
-    if (!fields_.empty() && fields_.back().depth == stack_.size()) fields_.pop_back();
+    if (fieldOfThisGroup()) fields_.pop_back();
     stack_.pop_back();
     skipNesting_ = 1;
 }
@@ -210,7 +214,7 @@ void Interpreter::controlWord(const KivRtfToken& token, bool ignorable) {
             return;
         case W::Field:
             // One field per group: a repeated \field starts that field afresh.
-            if (!fields_.empty() && fields_.back().depth == stack_.size()) {
+            if (fieldOfThisGroup()) {
                 fields_.back().instruction.clear();
             } else {
                 fields_.push_back({stack_.size(), {}});

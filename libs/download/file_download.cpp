@@ -1,34 +1,17 @@
 // The download of a body into a file, through a temporary file beside it.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <string>
-
+#include "atomic_file.h"
 #include "transfer.h"
 
 namespace {
 
 // Where the body goes while it arrives.
 struct DlFileSink {
-    int fd = -1;
+    AtomicFile* file = nullptr;
     size_t written = 0;
     size_t maxSize = 0;
     bool tooLarge = false;
     bool writeFailed = false;
 };
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // libcurl write callback; returning less than the piece aborts the transfer.
 size_t writeBody(char* data, size_t size, size_t count, void* userData) {
@@ -38,19 +21,12 @@ size_t writeBody(char* data, size_t size, size_t count, void* userData) {
         sink->tooLarge = true;
         return 0;
     }
-    if (!writeAll(sink->fd, data, n)) {
+    if (!sink->file->write(data, n)) {
         sink->writeFailed = true;
         return 0;
     }
     sink->written += n;
     return n;
-}
-
-// "<directory of path>/.kivdl-XXXXXX", the template for mkostemp.
-std::string temporaryTemplate(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-    return directory + ".kivdl-XXXXXX";
 }
 
 CURLcode performInto(CURL* curl, DlFileSink* sink) {
@@ -76,21 +52,18 @@ int dlDownload(const char* url, const char* path, const char* proxy, proxy_type_
     if (url == nullptr || path == nullptr) return DL_WRONG_DATA;
     CURL* curl = dlOpenTransfer(url, proxy, proxyType, limits);
     if (curl == nullptr) return DL_CURL_INIT_ERROR;
-    std::string temporary = temporaryTemplate(path);
-    DlFileSink sink;
-    sink.maxSize = maxSize;
-    sink.fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (sink.fd < 0) {
+    AtomicFile file(path);
+    if (!file.ok()) {
         curl_easy_cleanup(curl);
         return DL_WRONG_FILE;
     }
+    DlFileSink sink;
+    sink.file = &file;
+    sink.maxSize = maxSize;
     int status = statusOf(performInto(curl, &sink), sink);
     curl_easy_cleanup(curl);
-    // The file must be whole on disk before it replaces the old one.
-    if (status == DL_OK && fsync(sink.fd) != 0) status = DL_WRONG_FILE;
-    if (close(sink.fd) != 0 && status == DL_OK) status = DL_WRONG_FILE;
-    if (status == DL_OK && rename(temporary.c_str(), path) != 0) status = DL_WRONG_FILE;
-    if (status != DL_OK) unlink(temporary.c_str());
+    // The temporary file replaces the old one only after a whole download.
+    if (status == DL_OK && file.commitAndClose() != 0) status = DL_WRONG_FILE;
     return status;
 }
 

@@ -60,10 +60,7 @@ bool saveDamagedCopy(int fd, const char* path, uint64_t fileSize) {
         if (access(copyPath.c_str(), F_OK) == 0) continue;
         AtomicFile copy(copyPath.c_str());
         copy.copyFrom(fd, 0, static_cast<off_t>(fileSize));
-        int copyFd = copy.commit();
-        if (copyFd < 0) return false;
-        close(copyFd);
-        return true;
+        return copy.commitAndClose() == 0;
     }
     return false;
 }

@@ -58,9 +58,6 @@ int delete_offline_message(TDovConnection* pcon, const unsigned char* uidl);
 
 // Copies n raw bytes from the input into dst; too few bytes left sets *err.
 void get_raw(TDovConnection* pcon, int* pos, int end, int* err, unsigned char* dst, int n);
-// Converts len UTF-16LE bytes to a new NUL-terminated UTF-8 text with the
-// connection's converter, cut at the first invalid sequence (free() it).
-char* utf16_to_utf8(TDovConnection* pcon, const char* bytes, int len);
 
 // Makes room for element count of a malloc'ed array that holds *capacity
 // elements of elemSize bytes, doubling it as needed; the new element is

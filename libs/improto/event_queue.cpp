@@ -123,6 +123,12 @@ void clear_pending_nolock(uint32_t connectId) {
     }
 }
 
+// Frees what a decoded packet owns; events of other codes own nothing.
+void release_packet(dov_event_t* ev) {
+    debug("----------------Free event----------------\n");
+    if (ev->code == 0) free_packet(&ev->pkt);
+}
+
 void free_chain(dov_event_t* ev) {
     while (ev != nullptr) {
         dov_event_t* next = ev->next;
@@ -150,8 +156,7 @@ dov_event_t* new_event(const TDovConnection* pcon, int code, uint32_t seq, uint3
 }
 
 void free_event(dov_event_t* ev) {
-    debug("----------------Free event----------------\n");
-    if (ev->code == 0) free_packet(&ev->pkt);
+    release_packet(ev);
     delete ev;
 }
 
@@ -228,10 +233,7 @@ void reenable_connection_events(const TDovConnection* pcon) {
 }
 
 dov_event_t* take_event(dov_event_t* done, bool handled) {
-    if (done != nullptr) {
-        debug("----------------Free event----------------\n");
-        if (done->code == 0) free_packet(&done->pkt);
-    }
+    if (done != nullptr) release_packet(done);
     std::unique_lock<std::mutex> lock(event_mutex);
     if (done != nullptr) {
         unlink_nolock(done);

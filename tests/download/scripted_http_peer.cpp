@@ -1,12 +1,12 @@
 #include "scripted_http_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "loopback.h"
 
 namespace {
 
@@ -24,18 +24,8 @@ bool waitReadable(int fd, const std::atomic<bool>& stopping) {
 }  // namespace
 
 ScriptedHttpPeer::ScriptedHttpPeer(std::string answer) : answer_(std::move(answer)) {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listenFd_, 8) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (listenFd_ >= 0) close(listenFd_);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
+    listenFd_ = kivtest::listenOnLoopback(8, &port_);
+    if (listenFd_ < 0) throw std::runtime_error("cannot listen on 127.0.0.1");
     thread_ = std::thread([this] { serve(); });
 }
 

@@ -62,10 +62,6 @@ class HistoryFixtureDir {
     kivtest::TemporaryDirectory dir_;
 };
 
-}  // namespace historytest
-
-namespace historytest {
-
 inline void readAll(TImHistory* ph, ReadResult* result) {
     result->count = dovReadAllFromHistory(ph, &result->messages);
 }

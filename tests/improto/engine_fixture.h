@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "engine.h"
@@ -43,6 +44,29 @@ class SignedInTest : public ::testing::Test {
     ScriptedPeer peer;
     EventRecorder recorder;
     TDovConnection* pcon = nullptr;
+};
+
+// Holds the event thread inside a recorder's callback until release() (at most
+// five seconds), so that other events queue up behind it.
+class CallbackGate {
+  public:
+    explicit CallbackGate(EventRecorder& recorder) {
+        recorder.setRule([this](const RecordedEvent&) {
+            entered_.set_value();
+            released_.wait_for(std::chrono::seconds(5));
+            return 0;
+        });
+    }
+    // True once the event thread is inside the callback, within five seconds.
+    bool waitEntered() {
+        return entered_.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+    void release() { release_.set_value(); }
+
+  private:
+    std::promise<void> entered_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
 };
 
 }  // namespace kivtest

@@ -57,19 +57,12 @@ TEST_F(SignedInTest, EventWithoutCallbackIsDropped) {
 
 // dovFree from another thread waits for the running callback to return.
 TEST_F(SignedInTest, FreeWaitsForTheRunningCallback) {
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    recorder.setRule([&](const RecordedEvent&) {
-        entered.set_value();
-        released.wait_for(std::chrono::seconds(5));
-        return 0;
-    });
+    CallbackGate gate(recorder);
     ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 1)));
-    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_TRUE(gate.waitEntered());
     auto freeing = std::async(std::launch::async, [this] { return dovFree(pcon); });
     EXPECT_EQ(freeing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    release.set_value();
+    gate.release();
     EXPECT_EQ(freeing.get(), DOV_OK);
     pcon = nullptr;
 }

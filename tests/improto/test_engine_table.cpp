@@ -76,15 +76,9 @@ TEST(SlotReuse, StaleEventsAreDiscarded) {
     ASSERT_EQ(signIn(old, oldPeer), DOV_OK);
 
     // Hold the event thread in the blocker's callback while old's events queue up.
-    std::promise<void> entered, release;
-    std::shared_future<void> released = release.get_future().share();
-    blockerEvents.setRule([&](const RecordedEvent&) {
-        entered.set_value();
-        released.wait_for(std::chrono::seconds(5));
-        return 0;
-    });
+    CallbackGate gate(blockerEvents);
     ASSERT_TRUE(blockerPeer.send(framePacket(PLAIN_MSG, 1)));
-    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_TRUE(gate.waitEntered());
     ASSERT_TRUE(oldPeer.send(framePacket(PLAIN_MSG, 2) + framePacket(PLAIN_MSG, 3)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
@@ -94,7 +88,7 @@ TEST(SlotReuse, StaleEventsAreDiscarded) {
     ASSERT_EQ(reuser->connectNo, slot);
     newEvents.attach(reuser);
     auto signingIn = std::async(std::launch::async, [&] { return signIn(reuser, newPeer); });
-    release.set_value();
+    gate.release();
     ASSERT_EQ(signingIn.get(), DOV_OK);
     ASSERT_TRUE(newPeer.send(framePacket(PLAIN_MSG, 4)));
     ASSERT_TRUE(newEvents.waitFor(1));

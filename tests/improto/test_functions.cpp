@@ -12,6 +12,7 @@
 #include "connection.h"
 #include "diag.h"
 #include "functions.h"
+#include "wire_bytes.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ std::string text(const char* owned) {
 
 // Builds an LPS: little-endian count, then the bytes.
 Bytes lps(const Bytes& body) {
-    const auto n = static_cast<unsigned int>(body.size());
-    Bytes out = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                 static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    return wire::Body().lps(body).bytes;
 }
 
 Bytes bytesOf(const std::string& s) {

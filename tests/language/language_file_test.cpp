@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "child_process.h"
+#include "file_bytes.h"
 #include "language.h"
 #include "string_numbers.h"
 
@@ -22,20 +23,15 @@ LangPtr openTable(const fs::path& path) {
 
 class LanguageFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kiv-lang-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir() const { return dir_.path(); }
 
     fs::path write(const std::string& name, const std::string& contents) {
-        fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << contents;
+        fs::path path = dir() / name;
+        kivtest::writeBytes(path, contents);
         return path;
     }
 
-    fs::path dir_;
+    kivtest::TemporaryDirectory dir_{"kiv-lang"};
 };
 
 TEST_F(LanguageFileTest, ReadsFileWithoutFinalLineFeed) {
@@ -53,8 +49,8 @@ TEST_F(LanguageFileTest, EmptyFileGivesEmptyTable) {
 }
 
 TEST_F(LanguageFileTest, UnreadablePathsGiveNoTable) {
-    EXPECT_EQ(openTable(dir_ / "missing"), nullptr);
-    EXPECT_EQ(openTable(dir_), nullptr);
+    EXPECT_EQ(openTable(dir() / "missing"), nullptr);
+    EXPECT_EQ(openTable(dir()), nullptr);
     EXPECT_EQ(dovLanguageOpenLangFile(nullptr), nullptr);
 }
 

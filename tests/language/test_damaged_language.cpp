@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "file_bytes.h"
 #include "language.h"
 #include "text_damage.h"
 
@@ -63,7 +63,7 @@ class DamagedLanguage : public testing::Test {
     // Writes `bytes` as a new language file and reads it back.
     LangPtr readFile(const std::string& bytes) {
         const fs::path path = fs::path(dir_.path()) / ("case" + std::to_string(++cases_));
-        std::ofstream(path, std::ios::binary) << bytes;
+        kivtest::writeBytes(path, bytes);
         return LangPtr(dovLanguageOpenLangFile(path.c_str()), &dovLanguageFree);
     }
 

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "loopback.h"
+
 extern char** environ;
 
 namespace kivtest {
@@ -40,15 +42,9 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds limit) {
 }  // namespace
 
 int pickFreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
     int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
+    const int fd = listenOnLoopback(1, &port);
+    if (fd < 0) return -1;
     close(fd);
     return port;
 }

@@ -1,7 +1,5 @@
 #include "echo_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+
+#include "loopback.h"
 
 namespace kivtest {
 
@@ -29,18 +29,8 @@ bool sendAll(int fd, const char* data, size_t len) {
 }  // namespace
 
 EchoServer::EchoServer() {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listenFd_, 64) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (listenFd_ >= 0) close(listenFd_);
-        throw std::runtime_error("echo server: cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback(64, &port_);
+    if (listenFd_ < 0) throw std::runtime_error("echo server: cannot listen on 127.0.0.1");
     acceptor_ = std::thread(&EchoServer::acceptLoop, this);
 }
 

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "file_bytes.h"
 
 namespace e2e {
 
@@ -32,13 +32,6 @@ const char* const kWorld = R"({
   ]})";
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int port_after(const std::string& line, const std::string& key) {
     size_t at = line.find(key + "=");
@@ -148,7 +141,7 @@ std::string DevServer::probeProgram() {
 DevServer::DevServer(const std::string& world_json, const std::string& log_level)
     : dir_("kiv-devserver") {
     std::string world = dir_.path() + "/world.json";
-    std::ofstream(world) << world_json;
+    kivtest::writeBytes(world, world_json);
     std::string program = serverProgram();
     if (!process_.start({program, "--world", world, "--log", log_level}, dir_.path() + "/log"))
         throw std::runtime_error("cannot start " + program);
@@ -170,7 +163,7 @@ DevServer::DevServer(const std::string& world_json, const std::string& log_level
 }
 
 std::string DevServer::log() const {
-    return read_file(dir_.path() + "/log");
+    return kivtest::fileBytes(dir_.path() + "/log");
 }
 
 std::string DevServer::control(const std::string& line) const {
