@@ -1,0 +1,32 @@
+#include "KivWireText.h"
+
+#include "KivCodePage.h"
+
+namespace KivWireText {
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+std::optional<std::string> ascii(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar ch : text) {
+        if (ch.unicode() == 0 || ch.unicode() > 0x7F) return std::nullopt;
+        out.push_back(static_cast<char>(ch.unicode()));
+    }
+    return out;
+}
+
+std::optional<std::string> cp1251(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar ch : text) {
+        const int byte = ch.unicode() == 0 ? -1 : kivEncodeCp1251(ch.unicode());
+        if (byte < 0) return std::nullopt;
+        out.push_back(static_cast<char>(byte));
+    }
+    return out;
+}
+
+}  // namespace KivWireText
