@@ -1,5 +1,6 @@
 // Windows-1251 text, which Qt 6 cannot convert by itself: the sign-in name on
-// the wire and the texts of new-mail notices.
+// the wire and the texts of new-mail notices. The core's converter does the
+// work; this adds the replacement of what cannot be converted.
 #pragma once
 
 #include <QByteArray>
