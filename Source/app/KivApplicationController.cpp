@@ -5,23 +5,12 @@
 #include <QFile>
 
 #include "KivCoreSignInLink.h"
-#include "KivFileAccountStore.h"
 #include "KivLoginWindow.h"
 #include "KivMessageBoxAlertPresenter.h"
+#include "KivSettings.h"
+#include "KivSettingsAccountStore.h"
 
 namespace {
-
-QString languageDirectory() {
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).filePath("../share/kiv/lng");
-    if (QFile::exists(installed + "/russian")) return installed;
-    return QStringLiteral(KIV_LANGUAGE_DIR);
-}
-
-QString languageFileName(int index) {
-    static const char* const kNames[] = {"russian", "english", "ucraine", "uzbek", "kazakh"};
-    return index >= 0 && index < 5 ? kNames[index] : QString();
-}
 
 QString readPasswordFile(const QString& path) {
     QFile file(path);
@@ -34,8 +23,12 @@ QString readPasswordFile(const QString& path) {
 KivApplicationController::KivApplicationController(const KivCommandLine& options, QObject* parent)
     : QObject(parent), options_(options), dataRoot_(options.dataRoot) {
     dataRoot_.ensure();
-    settings_ = std::make_unique<KivFileAccountStore>(dataRoot_);
-    loadLanguage();
+    bool ok = false;
+    const int languageIndex =
+        KivSettings::getOnly(dataRoot_, KivSettings::globalFile(), "language/language").toInt(&ok);
+    language_ = std::make_unique<KivLanguage>(KivLanguage::nameForIndex(ok ? languageIndex : 0));
+    secrets_ = std::make_unique<KivSecretStore>();
+    settings_ = std::make_unique<KivSettingsAccountStore>(dataRoot_, *secrets_);
     alerts_ = std::make_unique<KivMessageBoxAlertPresenter>();
     connection_ = std::make_unique<KivCoreSignInLink>(options_.broker, options_.server);
     KivLoginWindowController::Config config;
@@ -51,29 +44,17 @@ KivApplicationController::~KivApplicationController() {
     loginController_.reset();
     connection_.reset();
     alerts_.reset();
-    dovLanguageFree(languageMain_);
-    dovLanguageFree(languageDefault_);
+    settings_.reset();
+    secrets_.reset();
+    language_.reset();
 }
 
 KivAccountStore& KivApplicationController::sharedSettings() {
     return *settings_;
 }
 
-void KivApplicationController::loadLanguage() {
-    const QString dir = languageDirectory();
-    languageDefault_ = dovLanguageOpenLangFile(QFile::encodeName(dir + "/russian").constData());
-    bool ok = false;
-    const int index = settings_->globalValue("language/language").toInt(&ok);
-    const QString name = languageFileName(ok ? index : 0);
-    if (!name.isEmpty() && name != "russian")
-        languageMain_ = dovLanguageOpenLangFile(QFile::encodeName(dir + "/" + name).constData());
-}
-
 QString KivApplicationController::text(int number) const {
-    const auto key = static_cast<uint16_t>(number);
-    const char* found = dovLanguageGetString(languageMain_, key);
-    if (!found) found = dovLanguageGetString(languageDefault_, key);
-    return found ? QString::fromUtf8(found) : QString();
+    return language_->string(number);
 }
 
 void KivApplicationController::applicationDidFinishLaunching() {

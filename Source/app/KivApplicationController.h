@@ -9,11 +9,12 @@
 
 #include "KivCommandLine.h"
 #include "KivDataRoot.h"
+#include "KivLanguage.h"
 #include "KivLoginWindowController.h"
+#include "KivSecretStore.h"
 #include "KivSignInServices.h"
-#include "language.h"
 
-class KivFileAccountStore;
+class KivSettingsAccountStore;
 class KivLoginWindow;
 class KivMessageBoxAlertPresenter;
 
@@ -31,6 +32,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     QString text(int number) const;
     KivSignInConnection& sharedConnection() { return *connection_; }
     KivAccountStore& sharedSettings();
+    const KivLanguage& sharedLanguage() const { return *language_; }
     KivLoginWindowController& sharedLoginWindow() { return *loginController_; }
     KivLoginWindow& loginWindow() { return *loginWindow_; }
     KivMessageBoxAlertPresenter& alerts() { return *alerts_; }
@@ -44,13 +46,11 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void showNewAccount() override;
     void signedIn(const QString& account, int status) override;
 
-    void loadLanguage();
-
     KivCommandLine options_;
     KivDataRoot dataRoot_;
-    TLang* languageDefault_ = nullptr;
-    TLang* languageMain_ = nullptr;
-    std::unique_ptr<KivFileAccountStore> settings_;
+    std::unique_ptr<KivLanguage> language_;
+    std::unique_ptr<KivSecretStore> secrets_;
+    std::unique_ptr<KivSettingsAccountStore> settings_;
     std::unique_ptr<KivMessageBoxAlertPresenter> alerts_;
     std::unique_ptr<KivSignInConnection> connection_;
     std::unique_ptr<KivLoginWindowController> loginController_;

@@ -92,8 +92,11 @@ void KivLoginWindowController::loginWithAccountMenuItemPressed(const KivSignInMe
     setEmail(account);
     setPassword({});
 
-    if (account.size() > 1) {
-        const QString saved = store_.password(account);
+    if (account.size() <= 1) {
+        if (view_ && !view_->isWindowVisible()) view_->showWindow();
+        return;
+    }
+    {
         int status = 0;
         QString title;
         if (accountItem) {
@@ -107,14 +110,26 @@ void KivLoginWindowController::loginWithAccountMenuItemPressed(const KivSignInMe
             title.clear();
         }
         presence_.resetOwnRecord();
-        if (!saved.isEmpty()) {
-            savePassword_ = true;
-            setPassword(saved);
-            login(account, saved, status, title);
-            return;
-        }
-        setLastStatus(status, title);
+        QPointer<KivLoginWindowController> self(this);
+        const quint64 sequence = ++sequence_;
+        store_.readPassword(account,
+                            [self, sequence, account, status, title](const QString& saved) {
+                                if (self && self->sequence_ == sequence)
+                                    self->continueWithPassword(account, status, title, saved);
+                            });
     }
+}
+
+void KivLoginWindowController::continueWithPassword(const QString& account, int status,
+                                                    const QString& title, const QString& saved) {
+    assertMainThread();
+    if (!saved.isEmpty()) {
+        savePassword_ = true;
+        setPassword(saved);
+        login(account, saved, status, title);
+        return;
+    }
+    setLastStatus(status, title);
     if (view_ && !view_->isWindowVisible()) view_->showWindow();
 }
 
@@ -176,6 +191,7 @@ void KivLoginWindowController::linkPressed(Link link) {
 void KivLoginWindowController::login(const QString& email, const QString& passwd, int status,
                                      const QString& statusTitle, const QString&) {
     assertMainThread();
+    ++sequence_;
     if (connection_.connected()) connection_.disconnect();
     loggedIn_ = false;
     if (email.isEmpty() || passwd.isEmpty()) return;

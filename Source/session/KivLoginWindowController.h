@@ -19,8 +19,7 @@
 #include "KivLoginView.h"
 #include "KivServiceDomains.h"
 #include "KivSignInServices.h"
-
-using KivTextLookup = std::function<QString(int number)>;
+#include "KivTextLookup.h"
 
 // A status-menu entry that starts a sign-in: a status of an account's
 // submenu, or a status picked while offline.
@@ -96,6 +95,8 @@ class KivLoginWindowController : public QObject {
     void refreshFields();
     void publish(KivSignInProgress progress);
     void refuse(int textNumber);
+    void continueWithPassword(const QString& account, int status, const QString& title,
+                              const QString& saved);
 
     KivSignInConnection& connection_;
     KivAccountStore& store_;
@@ -120,5 +121,6 @@ class KivLoginWindowController : public QObject {
     Attempt attempt_;
     bool attemptInFlight_ = false;
     quint64 generation_ = 0;  // results of a cancelled sign-in are dropped
+    quint64 sequence_ = 0;    // a newer sign-in sequence drops an older one's password
     KivSignInProgress progress_;
 };

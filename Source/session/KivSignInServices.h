@@ -32,8 +32,10 @@ class KivAccountStore {
     virtual QString accountValue(const QString& account, const QString& key) const = 0;
     virtual void setAccountValue(const QString& account, const QString& key,
                                  const QString& value) = 0;
-    // The saved password; empty when none is saved or it cannot be read.
-    virtual QString password(const QString& account) const = 0;
+    // The saved password, answered on the main thread (the secret store may
+    // take a while); empty when none is saved or it cannot be read.
+    virtual void readPassword(const QString& account,
+                              std::function<void(const QString& password)> done) = 0;
     virtual void savePassword(const QString& account, const QString& password) = 0;
     virtual void removePassword(const QString& account) = 0;
 };

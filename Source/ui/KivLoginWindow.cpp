@@ -181,19 +181,21 @@ void KivLoginWindow::refreshProgressText() {
     if (progress_.attempt > 0 && progress_.lastResult < 0 &&
         progress_.state == KivSignInProgress::State::waiting) {
         const int number = KivLoginWindowController::resultTextNumber(progress_.lastResult);
-        const QString reason = number ? text_(number)
-                                      : kivFormatText(text_(lng::kSignInCoreErrorFormat),
-                                                      {QString::number(progress_.lastResult)});
-        lines << kivFormatText(text_(lng::kSignInFailedFormat),
-                               {QString::number(progress_.attempt), reason});
+        const QString reason = number
+                                   ? text_(number)
+                                   : KivTextFormat::fill(text_(lng::kSignInCoreErrorFormat),
+                                                         {QString::number(progress_.lastResult)});
+        lines << KivTextFormat::fill(text_(lng::kSignInFailedFormat),
+                                     {QString::number(progress_.attempt), reason});
     }
     if (progress_.state == KivSignInProgress::State::connecting) {
-        lines << kivFormatText(text_(lng::kSignInConnectingFormat),
-                               {QString::number(progress_.attempt)});
+        lines << KivTextFormat::fill(text_(lng::kSignInConnectingFormat),
+                                     {QString::number(progress_.attempt)});
     } else if (progress_.state == KivSignInProgress::State::waiting) {
         const qint64 left = QDateTime::currentDateTime().msecsTo(progress_.nextAttempt);
         const qint64 seconds = std::max<qint64>(0, (left + 999) / 1000);
-        lines << kivFormatText(text_(lng::kSignInNextAttemptFormat), {QString::number(seconds)});
+        lines << KivTextFormat::fill(text_(lng::kSignInNextAttemptFormat),
+                                     {QString::number(seconds)});
     }
     progressLabel_->setText(lines.join('\n'));
     progressLabel_->setVisible(!lines.isEmpty());

@@ -60,7 +60,9 @@ struct FakeStore : KivAccountStore {
                          const QString& value) override {
         values[account + "|" + key] = value;
     }
-    QString password(const QString& account) const override { return passwords.value(account); }
+    void readPassword(const QString& account, std::function<void(const QString&)> done) override {
+        done(passwords.value(account));
+    }
     void savePassword(const QString& account, const QString& password) override {
         passwords[account] = password;
     }
