@@ -1,6 +1,6 @@
 #include "KivWireText.h"
 
-#include "KivCodePage.h"
+#include "KivCp1251.h"
 
 namespace KivWireText {
 
@@ -19,14 +19,11 @@ std::optional<std::string> ascii(const QString& text) {
 }
 
 std::optional<std::string> cp1251(const QString& text) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar ch : text) {
-        const int byte = ch.unicode() == 0 ? -1 : kivEncodeCp1251(ch.unicode());
-        if (byte < 0) return std::nullopt;
-        out.push_back(static_cast<char>(byte));
-    }
-    return out;
+    if (text.contains(QChar(0))) return std::nullopt;
+    bool lossless = true;
+    const QByteArray bytes = KivCp1251::fromUnicode(text, &lossless);
+    if (!lossless) return std::nullopt;
+    return bytes.toStdString();
 }
 
 }  // namespace KivWireText
