@@ -25,7 +25,9 @@ TEST_P(PasswordCipherRoundTrip, GivesThePasswordBack) {
     std::optional<QString> stored = KivPasswordCipher::encrypt(password, {});
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(KivPasswordCipher::isEncryptedForm(*stored));
-    if (password.size() >= 8) EXPECT_FALSE(stored->contains(password)) << stored->toStdString();
+    if (password.size() >= 8) {
+        EXPECT_FALSE(stored->contains(password)) << stored->toStdString();
+    }
     EXPECT_EQ(KivPasswordCipher::decrypt(*stored, {}), password);
 }
 
