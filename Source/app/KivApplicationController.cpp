@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "KivAboutWindow.h"
-#include "KivCoreSignInLink.h"
+#include "KivConnectionSignIn.h"
 #include "KivLoginWindow.h"
 #include "KivMailPanel.h"
 #include "KivMainWindow.h"
@@ -61,16 +61,23 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
     secrets_ = std::make_unique<KivSecretStore>();
     accounts_ = std::make_unique<KivSettingsAccountStore>(dataRoot_, *secrets_);
     alerts_ = std::make_unique<KivMessageBoxAlertPresenter>();
-    connection_ = std::make_unique<KivCoreSignInLink>(options_.broker, options_.server);
     mainWindow_ = std::make_unique<KivMainWindow>(textLookup());
     alerts_->setParentWindow(mainWindow_.get());
+    KivConnectionServices services;
+    services.center = &center_;
+    services.alerts = alerts_.get();
+    services.text = [this](int number) { return text(number); };
+    services.options = [] { return KivConnectionOptions{}; };
+    services.needsConnection = [] { return false; };
+    connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
+    signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
     trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
 
     KivLoginWindowController::Config config;
     config.registerUrl = "http://quorla.test/signup";
     config.forgotPasswordUrl = "http://quorla.test/password";
     config.whyUrl = "http://quorla.test/help/signin";
-    loginController_ = std::make_unique<KivLoginWindowController>(*connection_, *accounts_, *this,
+    loginController_ = std::make_unique<KivLoginWindowController>(*signInLink_, *accounts_, *this,
                                                                   *alerts_, textLookup(), config);
     loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
 
@@ -92,8 +99,9 @@ KivApplicationController::~KivApplicationController() {
     loginController_.reset();
     trayIcon_.reset();
     alerts_->setParentWindow(nullptr);
-    mainWindow_.reset();
+    signInLink_.reset();
     connection_.reset();
+    mainWindow_.reset();
     alerts_.reset();
     accounts_.reset();
     secrets_.reset();
@@ -196,6 +204,19 @@ bool KivApplicationController::restartApplication(bool updated) {
     quitting_ = true;
     QApplication::quit();
     return true;
+}
+
+KivConnectionConfig KivApplicationController::connectionConfig() const {
+    KivConnectionConfig config;
+    if (options_.server.isSet()) {
+        config.serverHost = options_.server.host;
+        config.serverPort = options_.server.port;
+    }
+    if (options_.broker.isSet()) {
+        config.brokerHost = options_.broker.host;
+        config.brokerPort = options_.broker.port;
+    }
+    return config;
 }
 
 KivBirthdayOptions KivApplicationController::birthdayOptions() const {

@@ -11,14 +11,17 @@
 
 #include "KivBirthdayTimers.h"
 #include "KivCommandLine.h"
+#include "KivConnection.h"
 #include "KivDataRoot.h"
 #include "KivLanguage.h"
 #include "KivLoginWindowController.h"
+#include "KivNotificationCenter.h"
 #include "KivSecretStore.h"
 #include "KivSignInServices.h"
 #include "KivStatusButton.h"
 
 class KivAboutWindow;
+class KivConnectionSignIn;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageBoxAlertPresenter;
@@ -47,7 +50,8 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     const KivDataRoot& dataRoot() const { return dataRoot_; }
     const KivLanguage& sharedLanguage() const { return *language_; }
     KivAccountStore& sharedSettings();
-    KivSignInConnection& sharedConnection() { return *connection_; }
+    KivConnection& sharedConnection() { return *connection_; }
+    KivNotificationCenter& notificationCenter() { return center_; }
     KivLoginWindowController& sharedLoginWindow() { return *loginController_; }
     KivLoginWindow& loginWindow() { return *loginWindow_; }
     KivMainWindow& mainWindow() { return *mainWindow_; }
@@ -72,6 +76,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void showMainWindow();
     void showAbout();
     KivBirthdayOptions birthdayOptions() const;
+    KivConnectionConfig connectionConfig() const;
 
     KivCommandLine options_;
     KivDataRoot dataRoot_;
@@ -79,7 +84,9 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivSecretStore> secrets_;
     std::unique_ptr<KivSettingsAccountStore> accounts_;
     std::unique_ptr<KivMessageBoxAlertPresenter> alerts_;
-    std::unique_ptr<KivSignInConnection> connection_;
+    KivNotificationCenter center_;
+    std::unique_ptr<KivConnection> connection_;
+    std::unique_ptr<KivConnectionSignIn> signInLink_;
     std::unique_ptr<KivMainWindow> mainWindow_;
     std::unique_ptr<KivTrayIcon> trayIcon_;
     std::unique_ptr<KivLoginWindowController> loginController_;
