@@ -68,7 +68,6 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
     services.alerts = alerts_.get();
     services.text = [this](int number) { return text(number); };
     services.options = [] { return KivConnectionOptions{}; };
-    services.needsConnection = [] { return false; };
     connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
     signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
     trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
