@@ -1,7 +1,6 @@
 // Decoding a contact list of 10,000 contacts in 50 groups and delivering it to
 // a callback-like consumer, against copying the same bytes with memcpy.
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <cstring>
@@ -53,9 +52,6 @@ void BM_decode_contact_list(benchmark::State& state) {
             state.SkipWithError("contact list not decoded");
         benchmark::DoNotOptimize(callback(&pkt));
         free_packet(&pkt);
-        // The engine closes the converter after every batch of packets.
-        if (pcon.from_utf16 != DOV_INVALID_ICONV) iconv_close(pcon.from_utf16);
-        pcon.from_utf16 = DOV_INVALID_ICONV;
     }
     pcon.ibuf = nullptr;
 }

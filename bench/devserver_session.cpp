@@ -5,7 +5,6 @@
 //   clients exchange 1,000 messages per second, against the raw loopback round
 //   trip of a small message on a plain socket.
 #include <arpa/inet.h>
-#include <iconv.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -103,8 +102,6 @@ double core_decode_ms(const std::string& world_json) {
             pkt.u.contact_list.contact_num != kContacts)
             std::fprintf(stderr, "contact list not decoded\n");
         free_packet(&pkt);
-        if (pcon.from_utf16 != DOV_INVALID_ICONV) iconv_close(pcon.from_utf16);
-        pcon.from_utf16 = DOV_INVALID_ICONV;
         runs.push_back(Ms(Clock::now() - start).count());
     }
     pcon.ibuf = nullptr;

@@ -226,8 +226,16 @@ void readSequentially(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = argc > 1 ? atoi(argv[1]) : 1000000;
-    if (count < kMergeCount) count = kMergeCount;
+    long requested = 1000000;
+    if (argc > 1) {
+        char* end = nullptr;
+        requested = strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || requested < 1 || requested > 100000000) {
+            fprintf(stderr, "usage: history_vs_sqlite [MESSAGES]\n");
+            return 2;
+        }
+    }
+    const int count = std::max(static_cast<int>(requested), kMergeCount);
     std::string pattern = (std::filesystem::temp_directory_path() / "kiv-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     const std::string dir = pattern;
@@ -289,8 +297,15 @@ int main(int argc, char** argv) {
     double search = fastest(2, [&] { foundHistory = historySearch(ph, "tomorrow at the"); });
     double sqliteSearchTime =
         fastest(2, [&] { foundSqlite = sqliteSearch(db, "tomorrow at the"); });
-    if (foundHistory != foundSqlite) fprintf(stderr, "search results differ\n");
-    reportPair("history_search", search * 1e3, "sqlite_search", sqliteSearchTime * 1e3, "ms");
+    int status = 0;
+    if (foundHistory != foundSqlite) {
+        // Two searches that disagree measured different work: no figure.
+        fprintf(stderr, "history_vs_sqlite: the history found %lld messages, SQLite %lld\n",
+                static_cast<long long>(foundHistory), static_cast<long long>(foundSqlite));
+        status = 1;
+    } else {
+        reportPair("history_search", search * 1e3, "sqlite_search", sqliteSearchTime * 1e3, "ms");
+    }
 
     // Deleting one message in the middle.
     unsigned int id = static_cast<unsigned int>(count / 2);
@@ -318,5 +333,5 @@ int main(int argc, char** argv) {
     dovCloseHistory(ph);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
-    return 0;
+    return status;
 }

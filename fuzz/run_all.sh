@@ -9,7 +9,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-targets=${*:-"packet parse_auth base64_decode rtf_unpack offline_message http_connect socks4
+targets=${*:-"packet parse_auth text_codec base64_decode rtf_unpack offline_message http_connect socks4
 socks5 settings language history rtf_reader"}
 
 . fuzz/build_fuzz.sh

@@ -13,8 +13,7 @@ namespace {
 // Reads one UTF-16 LPS at *pos of the size-byte blob into *out as UTF-8.
 // Returns 0, or the result of the failed check: -3/-4 for the nickname,
 // -5/-6 for the text.
-int read_auth_text(TDovConnection* pcon, const unsigned char* data, int size, int* pos, char** out,
-                   bool isText) {
+int read_auth_text(const unsigned char* data, int size, int* pos, char** out, bool isText) {
     if (size - *pos < 4) {
         debug(isText ? "too small auth text data\n" : "too small auth nick data\n");
         return isText ? -5 : -3;
@@ -26,14 +25,14 @@ int read_auth_text(TDovConnection* pcon, const unsigned char* data, int size, in
         return isText ? -6 : -4;
     }
     if (isText) debug("auth text len: %d (%d)\n", static_cast<int>(len), size - *pos);
-    *out = utf16_to_utf8(pcon, reinterpret_cast<const char*>(data + *pos), static_cast<int>(len));
+    *out = utf16_to_utf8(reinterpret_cast<const char*>(data + *pos), static_cast<int>(len));
     *pos += static_cast<int>(len);
     return 0;
 }
 
 }  // namespace
 
-int parse_auth(TDovConnection* pcon, TDovPacket* pkt, const char* inbuf) {
+int parse_auth(TDovConnection*, TDovPacket* pkt, const char* inbuf) {
     const int blobLen = static_cast<int>(strlen(inbuf));
     // Base64 never decodes to more bytes than it has characters.
     auto* data = static_cast<unsigned char*>(malloc(static_cast<size_t>(blobLen) + 1));
@@ -51,8 +50,8 @@ int parse_auth(TDovConnection* pcon, TDovPacket* pkt, const char* inbuf) {
         result = -2;
     } else {
         pos = 4;
-        result = read_auth_text(pcon, data, size, &pos, &pkt->u.message.nick, false);
-        if (result == 0) result = read_auth_text(pcon, data, size, &pos, &pkt->u.message.txt, true);
+        result = read_auth_text(data, size, &pos, &pkt->u.message.nick, false);
+        if (result == 0) result = read_auth_text(data, size, &pos, &pkt->u.message.txt, true);
     }
     free(data);
     return result;

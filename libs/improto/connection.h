@@ -2,9 +2,6 @@
 // Internal to the core: applications hold TDovConnection* as an opaque handle.
 #pragma once
 
-#include <iconv.h>
-
-#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -18,10 +15,6 @@ struct TDovConnection;
 // The application's event callback: connection, event code, packet, callback data.
 // Returns 0 when the event is handled, non-zero to have it offered again later.
 using dov_callback_t = int (*)(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
-
-// The handle iconv_open returns on failure (all bits set), also kept while no
-// converter is open. Its bits are copied: no integer becomes a pointer.
-inline const iconv_t DOV_INVALID_ICONV = std::bit_cast<iconv_t>(~std::uintptr_t{0});
 
 // Handshake verdict while no answer has arrived (results are 0 or a negative code).
 constexpr int DOV_VERDICT_PENDING = 1;
@@ -47,7 +40,6 @@ struct TDovConnection {
     char* host = nullptr;
     proxy_type_t proxy_type = PROXY_TYPE_NONE;
     char* proxy_url = nullptr;
-    iconv_t from_utf16 = DOV_INVALID_ICONV;
     dov_callback_t callback = nullptr;
     void* callback_data = nullptr;
     // Outcome of the running handshake, set by its callbacks under mutex.

@@ -120,7 +120,6 @@ int dovFree(TDovConnection* pcon) {
 
 void destroy_connection(TDovConnection* pcon) {
     if (pcon->proxy != nullptr) close_connection(pcon);
-    if (pcon->from_utf16 != DOV_INVALID_ICONV) iconv_close(pcon->from_utf16);
     free(pcon->host);
     free(pcon->proxy_url);
     free(pcon->ibuf);

@@ -23,7 +23,7 @@ unsigned char* decode_base64_text(const char* text, int* len) {
     return bytes;
 }
 
-void fill_from_mime(TDovConnection* pcon, TDovPacket* pkt, TDovOfflineMessage* mime) {
+void fill_from_mime(TDovPacket* pkt, TDovOfflineMessage* mime) {
     auto& offline = pkt->u.offline_message;
     offline.from = mime->header.from;
     offline.date = mime->header.date;
@@ -34,8 +34,7 @@ void fill_from_mime(TDovConnection* pcon, TDovPacket* pkt, TDovOfflineMessage* m
     int len = 0;
     if (mime->body.txt != nullptr) {
         unsigned char* utf16 = decode_base64_text(mime->body.txt, &len);
-        if (utf16 != nullptr)
-            offline.txt = utf16_to_utf8(pcon, reinterpret_cast<char*>(utf16), len);
+        if (utf16 != nullptr) offline.txt = utf16_to_utf8(reinterpret_cast<char*>(utf16), len);
         free(utf16);
     }
     if (mime->body.rtf != nullptr) {
@@ -58,7 +57,7 @@ void decode_offline_message(TDovConnection* pcon, TDovPacket* pkt, int* pos, int
         return;
     }
     TDovOfflineMessage* mime = parse_offline(text);
-    if (mime->header.version.major > 0) fill_from_mime(pcon, pkt, mime);
+    if (mime->header.version.major > 0) fill_from_mime(pkt, mime);
     free_offline(mime);
     free(text);
     // The server keeps the message until it is deleted, readable or not.

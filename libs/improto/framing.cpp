@@ -52,9 +52,5 @@ void check_msg(TDovConnection* pcon) {
     }
     memmove(pcon->ibuf, pcon->ibuf + pos, end - pos);
     pcon->ipos = static_cast<int>(end - pos);
-    if (pcon->from_utf16 != DOV_INVALID_ICONV) {
-        iconv_close(pcon->from_utf16);
-        pcon->from_utf16 = DOV_INVALID_ICONV;
-    }
     queue_batch(&batch);
 }

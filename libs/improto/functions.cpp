@@ -1,13 +1,12 @@
 #include "functions.h"
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "connection.h"
 #include "diag.h"
+#include "dov_text.h"
 
 namespace {
 
@@ -80,31 +79,16 @@ void reportRaw(const unsigned char* src, uint32_t count, char** raw, int* rawLen
     if (rawLen) *rawLen = static_cast<int>(count);
 }
 
-// Converts `len` bytes with `cd` into a new NUL-terminated buffer of `capacity` + 1
-// bytes, keeping whatever was converted before the first bad or incomplete sequence.
-// *outLen (when given) receives the converted size.
-char* convertPrefix(iconv_t cd, const void* src, size_t len, size_t capacity,
+// Runs `convert` over `len` bytes into a new NUL-terminated buffer of
+// `capacity` + 1 bytes, keeping what was converted before the first bad or
+// incomplete sequence. *outLen (when given) receives the converted size.
+template <typename Convert>
+char* convertPrefix(Convert convert, const void* src, size_t len, size_t capacity,
                     size_t* outLen = nullptr) {
     char* out = checkedAlloc(capacity + 1);
-    char* outPos = out;
-    if (cd != DOV_INVALID_ICONV) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(static_cast<const char*>(src));
-        size_t inLeft = len;
-        size_t outLeft = capacity;
-        iconv(cd, &in, &inLeft, &outPos, &outLeft);
-    }
-    *outPos = '\0';
-    if (outLen) *outLen = static_cast<size_t>(outPos - out);
-    return out;
-}
-
-// convertPrefix with a converter of its own, opened and closed around the call.
-char* convertOnce(const char* to, const char* from, const void* src, size_t len, size_t capacity,
-                  size_t* outLen = nullptr) {
-    iconv_t cd = iconv_open(to, from);
-    char* out = convertPrefix(cd, src, len, capacity, outLen);
-    if (cd != DOV_INVALID_ICONV) iconv_close(cd);
+    const size_t written = len > 0 ? convert(src, len, out) : 0;
+    out[written] = '\0';
+    if (outLen) *outLen = written;
     return out;
 }
 
@@ -115,7 +99,7 @@ char* readUtf16(TDovConnection* pcon, int* pos, int end, int* err, char** raw, i
     const bool ok = readItem(pcon, pos, end, err, "cant parse str\n", &src, &count);
     reportRaw(src, count, raw, rawLen);
     if (!ok) return nullptr;
-    return utf16_to_utf8(pcon, reinterpret_cast<const char*>(src), static_cast<int>(count));
+    return utf16_to_utf8(reinterpret_cast<const char*>(src), static_cast<int>(count));
 }
 
 }  // namespace
@@ -215,23 +199,27 @@ char* get_cp1251(TDovConnection* pcon, int* pos, int end, int* err, char** txt_b
     const bool ok = readItem(pcon, pos, end, err, "cant parse cp1251 str\n", &src, &count);
     reportRaw(src, count, txt_buf, txt_len);
     if (!ok) return nullptr;
-    // One CP1251 byte gives at most three bytes of UTF-8.
-    return convertOnce("UTF-8", "CP1251", src, count, static_cast<size_t>(count) * 3);
+    return convertPrefix([](const void* in, size_t len,
+                            char* out) { return dovCp1251ToUtf8(in, len, out, nullptr); },
+                         src, count, dovUtf8FromCp1251Capacity(count));
 }
 
-char* utf16_to_utf8(TDovConnection* pcon, const char* bytes, int len) {
+char* utf16_to_utf8(const char* bytes, int len) {
     const size_t inLen = len > 0 ? static_cast<size_t>(len) : 0;
-    if (pcon->from_utf16 == DOV_INVALID_ICONV) pcon->from_utf16 = iconv_open("UTF-8", "UTF-16LE");
-    // Two bytes of UTF-16 give at most three of UTF-8; a surrogate pair gives four.
-    return convertPrefix(pcon->from_utf16, bytes, inLen, inLen / 2 * 3);
+    return convertPrefix(
+        [](const void* in, size_t n, char* out) { return dovUtf16ToUtf8(in, n, out, nullptr); },
+        bytes, inLen, dovUtf8FromUtf16Capacity(inLen));
 }
 
 char* to_utf16(const char* txt, int* len) {
     if (txt == nullptr || *txt == '\0') txt = " ";
     const size_t inLen = strlen(txt);
     size_t outLen = 0;
-    // Every UTF-8 byte gives at most two bytes of UTF-16.
-    char* out = convertOnce("UTF-16LE", "UTF-8", txt, inLen, inLen * 2, &outLen);
+    char* out = convertPrefix(
+        [](const void* in, size_t n, char* buf) {
+            return dovUtf8ToUtf16(static_cast<const char*>(in), n, buf, nullptr);
+        },
+        txt, inLen, dovUtf16FromUtf8Capacity(inLen), &outLen);
     *len = static_cast<int>(outLen);
     return out;
 }

@@ -49,10 +49,9 @@ char* get_utf(TDovConnection* pcon, int* pos, int end, int* err);
 char* get_utf_2(TDovConnection* pcon, int* pos, int end, int* err, char** txt_buf, int* txt_len);
 char* get_cp1251(TDovConnection* pcon, int* pos, int end, int* err, char** txt_buf, int* txt_len);
 
-// Converts len UTF-16LE bytes to a new NUL-terminated UTF-8 text with pcon's
-// converter from_utf16 (opened on first use), cut at the first invalid sequence.
-// Caller frees (free()).
-char* utf16_to_utf8(TDovConnection* pcon, const char* bytes, int len);
+// Converts len UTF-16LE bytes to a new NUL-terminated UTF-8 text, cut at the
+// first invalid sequence. Caller frees (free()).
+char* utf16_to_utf8(const char* bytes, int len);
 
 // UTF-8 to UTF-16LE; NULL or "" becomes a single space. Caller frees (free()).
 char* to_utf16(const char* txt, int* len);

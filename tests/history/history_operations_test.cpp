@@ -208,7 +208,7 @@ TEST_F(HistoryOperations, DeleteRenumbers) {
     };
     int n = 0;
     for (const DeleteCase& c : cases) {
-        std::string name = "d" + std::to_string(n++);
+        std::string name = std::string("d").append(std::to_string(n++));
         HistoryHandle ph(dovOpenHistory(dir_.path(name).c_str()));
         ASSERT_TRUE(ph);
         add(ph.get(), {{"a", 1}, {"b", 2}, {"c", 3}});

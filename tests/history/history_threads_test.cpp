@@ -38,7 +38,8 @@ TEST(HistoryThreads, AppendsAndReadsOfOneHistory) {
     for (int w = 0; w < kWriters; ++w) {
         threads.emplace_back([&, w] {
             for (int n = 0; n < kPerWriter; ++n) {
-                std::string text = "w" + std::to_string(w) + "-" + std::to_string(n) +
+                std::string text = std::string("w").append(std::to_string(w)) + "-" +
+                                   std::to_string(n) +
                                    std::string(static_cast<size_t>(n % 97), '.');
                 TImMessage m = message(text.c_str(), 1000 + n);
                 if (dovAddToHistory(ph.get(), &m) <= 0) ++failures;
@@ -98,7 +99,7 @@ TEST(HistoryThreads, MergesWhileAppending) {
         for (int n = 0; n < kPerRound; ++n) {
             // Older than every appended message, so each merge rewrites the
             // file from its start.
-            std::string text = "m" + std::to_string(r) + "-" + std::to_string(n);
+            std::string text = std::string("m").append(std::to_string(r)) + "-" + std::to_string(n);
             TImMessage m = message(text.c_str(), 100 + n * kRounds + r);
             ASSERT_GT(dovAddToHistory(others.back().get(), &m), 0);
         }

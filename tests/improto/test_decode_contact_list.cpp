@@ -16,7 +16,7 @@ void group(Body& b, uint32_t flags, const std::u16string& name) {
 void contact(Body& b, uint32_t id, const std::u16string& nick) {
     b.u32(0)          // flags
         .u32(id % 2)  // group
-        .str("c" + std::to_string(id) + "@example.org")
+        .str(std::string("c").append(std::to_string(id)) + "@example.org")
         .utf16(nick)
         .u32(CONTACT_SERVER_FLAG_NOT_AUTHORIZED)
         .u32(ZOLM_STATUS_ONLINE)

@@ -1,7 +1,6 @@
 // Wire encoding: writers, packers, header, readers with the sticky error flag,
 // and text conversion, checked byte for byte.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <climits>
 #include <cstdlib>
@@ -24,7 +23,6 @@ class WireTest : public ::testing::Test {
 
     void TearDown() override {
         free(con.obuf);
-        if (con.from_utf16 != DOV_INVALID_ICONV) iconv_close(con.from_utf16);
         dovSetDiagnostics(nullptr, nullptr, nullptr);
     }
 
@@ -232,7 +230,6 @@ TEST_F(WireTest, GetUtfConvertsTheLongestValidPrefix) {
         EXPECT_EQ(err, 0);
         EXPECT_EQ(pos, end - 1);
     }
-    EXPECT_NE(con.from_utf16, DOV_INVALID_ICONV);  // opened on first use, kept for the batch
 }
 
 TEST_F(WireTest, GetUtf2ReportsWhereTheRawBytesLie) {

@@ -15,7 +15,10 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 void append_u32(Bytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 // The uncompressed block: part count, RTF length and bytes, background part.

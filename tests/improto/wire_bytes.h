@@ -4,7 +4,6 @@
 // buffers.
 #pragma once
 
-#include <iconv.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,7 +98,6 @@ struct TestConnection {
 
     ~TestConnection() {
         free(con.obuf);
-        if (con.from_utf16 != DOV_INVALID_ICONV) iconv_close(con.from_utf16);
     }
     // Makes `body` the input buffer; returns its end offset.
     int feed(const Bytes& body) {

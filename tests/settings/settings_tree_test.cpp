@@ -52,14 +52,14 @@ TEST(SettingsTree, KeysAndSectionsOfOneName) {
 TEST(SettingsTree, ArraysGrowBySixteen) {
     SettingsHandle st = newTree();
     for (int i = 0; i < 17; ++i) {
-        dovSettingsSet(st.get(), ("k" + std::to_string(i)).c_str(), "v");
+        dovSettingsSet(st.get(), std::string("k").append(std::to_string(i)).c_str(), "v");
         EXPECT_EQ(st->data.val_size, i < 16 ? 16 : 32) << i;
     }
     EXPECT_EQ(st->data.val_last, 17);
     for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(std::string(st->data.val[i].name), "k" + std::to_string(i));
+        EXPECT_EQ(std::string(st->data.val[i].name), std::string("k").append(std::to_string(i)));
     for (int i = 0; i < 16; ++i)
-        dovSettingsSet(st.get(), ("s" + std::to_string(i) + "/k").c_str(), "v");
+        dovSettingsSet(st.get(), (std::string("s").append(std::to_string(i)) + "/k").c_str(), "v");
     EXPECT_EQ(st->data.section_size, 16);
 }
 
