@@ -104,7 +104,6 @@ class KivSettingsController : public QObject {
     bool storeGroup(const Record& record);
     bool storeValue(const QString& key, const QString& value);
     void loadProxyPassword();
-    void applyServiceSettings() const;
 
     KivDataRoot root_;
     KivPasswordStore& passwords_;
