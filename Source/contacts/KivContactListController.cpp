@@ -9,6 +9,7 @@
 #include "KivGroupViewController.h"
 #include "KivMainThread.h"
 #include "KivPacedQueue.h"
+#include "KivTextFormat.h"
 #include "string_numbers.h"
 
 using namespace KivContactListIds;
@@ -86,20 +87,20 @@ void KivContactListController::loadContactList(const KivContactListSnapshot& sna
     contactsLoaded();
 }
 
-void KivContactListController::beginContactList(const QVector<KivContactListGroupEntry>& groups) {
+void KivContactListController::beginContactList(const QList<KivEventsGroupData>& groups) {
     assertMainThread();
     if (regState_ == kLoading)
         deleteAllContacts();
     else
         setRegisterredView(kLoading);
-    for (const KivContactListGroupEntry& entry : groups)
+    for (const KivEventsGroupData& entry : groups)
         addGroup(Row::controllerForGroup(entry.groupName, entry.groupId, entry.groupIndex));
 }
 
-void KivContactListController::addContacts(const QVector<KivContactListContactEntry>& contacts) {
+void KivContactListController::addContacts(const QList<KivEventsContactData>& contacts) {
     assertMainThread();
-    for (const KivContactListContactEntry& entry : contacts)
-        addContact(Row::controllerForContact(entry.data, entry.userId, entry.groupId));
+    for (const KivEventsContactData& entry : contacts)
+        addContact(Row::controllerForContact(contactRecord(entry), entry.userId, entry.groupId));
 }
 
 void KivContactListController::contactsLoaded() {
@@ -453,8 +454,8 @@ void KivContactListController::applyStatusChange(const KivContactStatusChange& c
     if (notice && (options_.popupStatus || contact->notify()))
         emit statusNotice(
             change.email, contact->data().alias(),
-            kivFillFormat(text_(lng::kNoticeStatusFormat),
-                          {contact->data().statusTitle(contact->displayStatus(), text_)}));
+            KivTextFormat::fill(text_(lng::kNoticeStatusFormat),
+                                {contact->data().statusTitle(contact->displayStatus(), text_)}));
 }
 
 // ---- Unseen events ----

@@ -66,8 +66,8 @@ class KivContactListController : public QObject {
     // A new list: view state 2 (the old list goes), its groups, its contacts,
     // then `contactsLoaded`. Contacts of a missing regular group are left out.
     void loadContactList(const KivContactListSnapshot& snapshot);
-    void beginContactList(const QVector<KivContactListGroupEntry>& groups);
-    void addContacts(const QVector<KivContactListContactEntry>& contacts);
+    void beginContactList(const QList<KivEventsGroupData>& groups);
+    void addContacts(const QList<KivEventsContactData>& contacts);
     // The new list is in place: view state 3, events reassigned, birthdays
     // checked when the options say so.
     void contactsLoaded();

@@ -1,5 +1,23 @@
 #include "KivContactListTypes.h"
 
+#include "KivContactStatus.h"
+
+KivContactData contactRecord(const KivEventsContactData& entry) {
+    KivContactData data;
+    data.setEmail(entry.email);
+    if (!entry.alias.isEmpty()) data.setAlias(entry.alias);
+    data.setVisibility(entry.visibility);
+    if (entry.phoneContact) {
+        data.setStatus(KivContactStatus::kPhone, QString());
+    } else {
+        if (!entry.statusDescription.isEmpty()) data.setStatusDescription(entry.statusDescription);
+        data.setStatus(entry.wireStatus, entry.statusUri, entry.statusTitle);
+        if (!entry.userAgent.isEmpty()) data.setUserAgent(entry.userAgent);
+    }
+    data.addPhones(entry.phones, true);
+    return data;
+}
+
 KivContactStatusChange KivContactStatusChange::fromUserInfo(const KivUserInfo& info) {
     KivContactStatusChange change;
     change.email = info.value(QStringLiteral("email"));

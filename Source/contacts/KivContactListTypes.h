@@ -1,14 +1,16 @@
 // Identifiers of the contact list and the plain values in which a received
 // list and a presence change travel from the core's event thread to the
-// main thread (built there by the caller, copied, then handed over).
+// main thread (copied there by the caller, then handed over).
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QVector>
 
 #include <cstdint>
 
 #include "KivContactData.h"
+#include "KivEventsContactData.h"
+#include "KivEventsGroupData.h"
 #include "KivNotificationCenter.h"
 
 namespace KivContactListIds {
@@ -35,27 +37,15 @@ constexpr bool isRegularGroup(quint32 groupId) {
 
 }  // namespace KivContactListIds
 
-// One group of a received list: its name, id (index in the server's table)
-// and position (the top byte of its server flags).
-struct KivContactListGroupEntry {
-    QString groupName;
-    quint32 groupId = 0xFFFFFFFFu;
-    quint32 groupIndex = 0xFFFFFFFFu;
-};
-
-// One contact of a received list: the filled record, its contact id and the
-// id of its group.
-struct KivContactListContactEntry {
-    KivContactData data;
-    quint32 userId = 0xFFFFFFFFu;
-    quint32 groupId = 0xFFFFFFFFu;
-};
-
-// A whole received list, in the server's order.
+// A whole received list, in the server's order, as the event thread copied it.
 struct KivContactListSnapshot {
-    QVector<KivContactListGroupEntry> groups;
-    QVector<KivContactListContactEntry> contacts;
+    QList<KivEventsGroupData> groups;
+    QList<KivEventsContactData> contacts;
 };
+
+// The record of one received contact: e-mail, alias, visibility, the
+// presence (status 12 for a phone contact) and the numbers the user added.
+KivContactData contactRecord(const KivEventsContactData& entry);
 
 // One presence change of a contact, as the status notification carries it.
 struct KivContactStatusChange {

@@ -21,12 +21,39 @@ struct ContactSpec {
     int visibility = 0;
 };
 
-inline KivContactListContactEntry contactEntry(const std::string& email, const std::string& alias,
-                                               int status, quint32 groupId, quint32 userId) {
-    KivContactListContactEntry entry;
-    entry.data.setEmail(QString::fromStdString(email));
-    if (!alias.empty()) entry.data.setAlias(QString::fromStdString(alias));
-    entry.data.setStatus(status, QString());
+// The wire form of an application status, as a received list carries it.
+inline void setWireStatus(KivEventsContactData& entry, int status) {
+    entry.wireStatus = static_cast<quint32>(status);
+    switch (status) {
+        case 9:
+            entry.wireStatus = 0;
+            break;
+        case 5:
+            entry.wireStatus = 4, entry.statusUri = QStringLiteral("status_dnd");
+            break;
+        case 6:
+            entry.wireStatus = 4, entry.statusUri = QStringLiteral("status_chat");
+            break;
+        case 7:
+            entry.wireStatus = 0x80000001u;
+            break;
+        case 12:
+            entry.phoneContact = true;
+            break;
+        default:
+            if (status >= 13) {
+                entry.wireStatus = 4;
+                entry.statusUri = QStringLiteral("status_%1").arg(status - 9);
+            }
+    }
+}
+
+inline KivEventsContactData contactEntry(const std::string& email, const std::string& alias,
+                                         int status, quint32 groupId, quint32 userId) {
+    KivEventsContactData entry;
+    entry.email = QString::fromStdString(email);
+    entry.alias = QString::fromStdString(alias);
+    setWireStatus(entry, status);
     entry.userId = userId;
     entry.groupId = groupId;
     return entry;
@@ -41,7 +68,7 @@ inline KivContactListSnapshot generatedList(int contacts, int groups) {
         auto entry =
             contactEntry("c" + std::to_string(i) + "@example.org", "Contact " + std::to_string(i),
                          i % 3 == 0 ? 9 : 1, quint32(i % groups), quint32(i) + 20);
-        entry.data.setPhones({QStringLiteral("7999%1").arg(i, 7, 10, QLatin1Char('0'))}, true);
+        entry.phones = QStringLiteral("7999%1").arg(i, 7, 10, QLatin1Char('0'));
         list.contacts.push_back(std::move(entry));
     }
     return list;
@@ -55,7 +82,7 @@ inline KivContactListSnapshot listOf(const std::vector<ContactSpec>& specs,
     for (const ContactSpec& spec : specs) {
         auto entry = contactEntry("u" + std::to_string(n) + "@example.org", spec.alias, spec.status,
                                   spec.groupId, n + 20);
-        entry.data.setVisibility(spec.visibility);
+        entry.visibility = spec.visibility;
         list.contacts.push_back(std::move(entry));
         ++n;
     }

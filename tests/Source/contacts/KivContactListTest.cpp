@@ -311,8 +311,8 @@ TEST_F(ContactListTest, AddingToAMissingRegularGroupFails) {
 TEST_F(ContactListTest, ContactIdAlreadyInTheGroupTakesTheNewStatus) {
     container.loadContactList(listOf({{"Ann", 9}}));
     auto again = contactEntry("u0@example.org", "Other", 2, 0, 20);
-    KivContactViewController* kept =
-        container.addContact(Row::controllerForContact(again.data, again.userId, again.groupId));
+    KivContactViewController* kept = container.addContact(
+        Row::controllerForContact(contactRecord(again), again.userId, again.groupId));
     ASSERT_EQ(kept, container.contactWithEmail("u0@example.org"));
     EXPECT_EQ(kept->displayStatus(), 2);
     EXPECT_EQ(kept->data().alias(), "Ann");
@@ -378,7 +378,7 @@ TEST_F(ContactListTest, MovingAContactMovesItsRowAndKeepsItFindable) {
 TEST_F(ContactListTest, NotAuthorizedAndPhoneGroupsImplyTheirStatus) {
     auto list = listOf({{"Wait", 1, 10000}});
     auto phone = contactEntry("", "Tel", 12, 103, 21);
-    phone.data.setPhones({"79990001122"}, true);
+    phone.phones = QStringLiteral("79990001122");
     list.contacts.push_back(phone);
     container.loadContactList(list);
     KivContactViewController* waiting = container.contactWithEmail("u0@example.org");
@@ -496,14 +496,16 @@ TEST_F(ContactListTest, ProfileRequestsOnlyWhileTheSessionIsUp) {
 }
 
 TEST_F(ContactListTest, BirthdayCheckCollectsContactsWithinTheWindow) {
-    auto list = listOf({{"Soon", 1}, {"Later", 1}, {"Ignored", 1, 0, 1}, {"Temp", 1, 10100}});
+    container.loadContactList(
+        listOf({{"Soon", 1}, {"Later", 1}, {"Ignored", 1, 0, 1}, {"Temp", 1, 10100}}));
     const QDate today = QDate::currentDate();
-    list.contacts[0].data.setBirthday(today.addDays(2).addYears(-30));
-    list.contacts[1].data.setBirthday(today.addDays(10).addYears(-30));
-    list.contacts[2].data.setBirthday(today.addYears(-30));
-    list.contacts[3].data.setBirthday(today.addYears(-30));
+    const int daysAhead[] = {2, 10, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        container.contactWithEmail(QStringLiteral("u%1@example.org").arg(i))
+            ->data()
+            .setBirthday(today.addDays(daysAhead[i]).addYears(-30));
     QSignalSpy checks(&container, &KivContactListController::birthdayCheckRequested);
-    container.loadContactList(list);
+    container.checkForBirthdays();
     ASSERT_TRUE(kivtest::waitUntil([&] { return checks.count() == 1; }, 3s));
     kivtest::processEventsFor(1200ms);
     EXPECT_EQ(checks.count(), 1);
