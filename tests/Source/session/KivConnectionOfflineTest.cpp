@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "FacadeFixture.h"
+#include "KivConnectionSignIn.h"
 #include "KivTestWait.h"
 
 namespace {
@@ -138,6 +139,15 @@ TEST_F(FacadeFixture, UserAgentFollowsTheOption) {
     options_.sendInfo = false;
     EXPECT_TRUE(facade.userAgent().isEmpty());
     EXPECT_TRUE(facade.clientDescription().isEmpty());
+}
+
+TEST_F(FacadeFixture, SignInRefusalStillAnswersTheSignInController) {
+    KivConnectionSignIn signIn(makeFacade(1));
+    std::optional<int> result;
+    signIn.connect("ann@kiv.test", "", 1, {}, [&](int r) { result = r; });
+    EXPECT_FALSE(result.has_value());  // never from inside the call
+    ASSERT_TRUE(kivtest::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, DOV_WRONG_PARAMETER);
 }
 
 struct ColourRow {
