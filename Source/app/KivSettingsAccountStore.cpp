@@ -2,22 +2,10 @@
 
 #include "KivSettings.h"
 
-KivSettingsAccountStore::KivSettingsAccountStore(const KivDataRoot& root, KivSecretStore& secrets)
-    : root_(root), secrets_(secrets) {}
-
-QString KivSettingsAccountStore::secretKey(const QString& account) {
-    return "account/" + account;
-}
-
-QString KivSettingsAccountStore::lastAccount() const {
-    return KivSettings::getOnly(root_, KivSettings::globalFile(), "general/last_account");
-}
-
-void KivSettingsAccountStore::setLastAccount(const QString& account) {
-    KivSettings settings(root_, KivSettings::globalFile());
-    settings.set("general/last_account", account);
-    settings.flush();
-}
+KivSettingsAccountStore::KivSettingsAccountStore(const KivDataRoot& root,
+                                                 KivSettingsController& settings,
+                                                 KivPasswordStore& passwords)
+    : root_(root), settings_(settings), passwords_(passwords) {}
 
 QString KivSettingsAccountStore::accountValue(const QString& account, const QString& key) const {
     return KivSettings::getOnly(root_, KivSettings::accountFile(account), key);
@@ -32,18 +20,18 @@ void KivSettingsAccountStore::setAccountValue(const QString& account, const QStr
 
 void KivSettingsAccountStore::readPassword(const QString& account,
                                            std::function<void(const QString&)> done) {
-    secrets_.read(secretKey(account),
-                  [done = std::move(done)](bool found, const QString& secret, const QString&) {
-                      done(found ? secret : QString());
-                  });
+    passwords_.load(KivPasswordSlot::account(account),
+                    [done = std::move(done)](bool found, const QString& password, const QString&) {
+                        done(found ? password : QString());
+                    });
 }
 
 void KivSettingsAccountStore::savePassword(const QString& account, const QString& password) {
-    secrets_.write(secretKey(account), password, [](bool, const QString& error) {
-        if (!error.isEmpty()) qWarning("the password could not be saved: %s", qPrintable(error));
+    passwords_.save(KivPasswordSlot::account(account), password, [](bool ok, const QString& error) {
+        if (!ok) qWarning("the password could not be saved: %s", qPrintable(error));
     });
 }
 
 void KivSettingsAccountStore::removePassword(const QString& account) {
-    secrets_.remove(secretKey(account), [](bool, const QString&) {});
+    passwords_.remove(KivPasswordSlot::account(account), [](bool, const QString&) {});
 }
