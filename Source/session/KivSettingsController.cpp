@@ -23,6 +23,7 @@ const QStringList& KivSettingsController::pageIdentifiers() {
         QStringLiteral("tbiCommon"),        QStringLiteral("tbiConnection"),
         QStringLiteral("tbiMessages"),      QStringLiteral("tbiContacts"),
         QStringLiteral("tbiNotifications"), QStringLiteral("tbiAntispam"),
+        QStringLiteral("tbiLanguage"),
     };
     return identifiers;
 }
