@@ -62,14 +62,8 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
     services.center = &center_;
     services.alerts = alerts_.get();
     services.text = [this](int number) { return text(number); };
-    services.options = [this] {
-        const KivConnectionSettings connection = settings_->getConnectionSettings();
-        KivConnectionOptions options;
-        options.proxy = {connection.connProxy, connection.connServer,   connection.connPort,
-                         connection.connAuth,  connection.connUsername, connection.connPassword};
-        options.sendInfo = settings_->getCommonSettings().notifyAboutClient;
-        return options;
-    };
+    services.commonSettings = [this] { return settings_->getCommonSettings(); };
+    services.connectionSettings = [this] { return settings_->getConnectionSettings(); };
     connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
     signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
     trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
@@ -207,13 +201,7 @@ bool KivApplicationController::restartApplication(bool updated) {
 }
 
 KivConnectionConfig KivApplicationController::connectionConfig() const {
-    const KivServiceSettings service = settings_->getServiceSettings();
-    KivConnectionConfig config;
-    config.brokerHost = service.brokerHost;
-    config.brokerPort = service.brokerPort;
-    config.webSignIn.endpoint = KivServiceSettings::httpUrl(service.webAuthHost, "/cgi-bin/auth");
-    config.webSignIn.sendPageUnencoded = service.webAuthPageAsIs;
-    config.helpUrl = KivServiceSettings::httpUrl(service.webHost, "/ru/help/ask.html");
+    KivConnectionConfig config = KivConnectionConfig::fromService(settings_->getServiceSettings());
     if (options_.server.isSet()) {
         config.serverHost = options_.server.host;
         config.serverPort = options_.server.port;
