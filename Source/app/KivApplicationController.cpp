@@ -67,7 +67,6 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
     services.center = &center_;
     services.alerts = alerts_.get();
     services.text = [this](int number) { return text(number); };
-    services.options = [] { return KivConnectionOptions{}; };
     connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
     signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
     trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
@@ -206,7 +205,7 @@ bool KivApplicationController::restartApplication(bool updated) {
 }
 
 KivConnectionConfig KivApplicationController::connectionConfig() const {
-    KivConnectionConfig config;
+    KivConnectionConfig config = KivConnectionConfig::fromService({});
     if (options_.server.isSet()) {
         config.serverHost = options_.server.host;
         config.serverPort = options_.server.port;

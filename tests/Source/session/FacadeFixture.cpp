@@ -17,7 +17,7 @@ void FacadeFixture::TearDown() {
 }
 
 KivConnectionConfig FacadeFixture::config(int port, int timeout) const {
-    KivConnectionConfig config;
+    KivConnectionConfig config = KivConnectionConfig::fromService({});
     if (port != 0) {
         config.serverHost = "127.0.0.1";
         config.serverPort = port;
@@ -32,7 +32,8 @@ KivConnection& FacadeFixture::makeFacade(int port, int timeout) {
     services.center = &center_;
     services.alerts = &presenter_;
     services.text = [](int number) { return QStringLiteral("#%1").arg(number); };
-    services.options = [this] { return options_; };
+    services.commonSettings = [this] { return common_; };
+    services.connectionSettings = [this] { return proxy_; };
     services.openUrl = [this](const QUrl& url) {
         EXPECT_TRUE(isMainThread());
         std::lock_guard lock(mutex_);

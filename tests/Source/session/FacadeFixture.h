@@ -44,7 +44,8 @@ class FacadeFixture : public ::testing::Test {
 
     KivNotificationCenter center_;
     RecordingAlertPresenter presenter_;
-    KivConnectionOptions options_;
+    KivCommonSettings common_;
+    KivConnectionSettings proxy_;
     std::unique_ptr<KivConnection> facade_;
 
     std::mutex mutex_;
