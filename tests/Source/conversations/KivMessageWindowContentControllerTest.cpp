@@ -94,8 +94,8 @@ TEST_F(Conversation, OnlyTheNewestTwentySmileysStayPictures) {
 }
 
 TEST_F(Conversation, TextModeShowsAltTexts) {
-    KivConversationOptions options;
-    options.showSmilesInGraphicMode = false;
+    KivMessagesSettings options;
+    options.msGraphicalSmiles = false;
     reopen(options);
     controller_->updateHistory("a" + kAngelTag, nullptr, 0, Direction::Incoming, {}, {}, false);
     EXPECT_EQ(lines(*controller_->conversationDocument())[1], QStringLiteral("a:Ангелочек:"));
@@ -222,14 +222,14 @@ TEST_F(Conversation, RecentHistoryIsLoadedWhenWantedInOrderWithItsDatesAndColour
     history_->addMessage(QString(), "sms", "79001234567", nullptr, 0x800, QColor(), 1,
                          old.addSecs(660));
 
-    KivConversationOptions off;
-    off.loadHistoryInMessageWindow = false;
+    KivMessagesSettings off;
+    off.msLoadHistoryInMessageWindow = false;
     reopen(off);
     controller_->loadLastMessagesToHistoryWindow();
     EXPECT_TRUE(controller_->conversationDocument()->isEmpty());
 
-    KivConversationOptions three;
-    three.loadHistoryMessagesCount = 3;
+    KivMessagesSettings three;
+    three.msLoadHistoryMessagesCount = 3;
     reopen(three);
     controller_->loadLastMessagesToHistoryWindow();
     EXPECT_EQ(lines(*controller_->conversationDocument()),
