@@ -44,7 +44,13 @@ KivMessageWindowContentController::KivMessageWindowContentController(
     connect(&typingTimer_, &QTimer::timeout, this, [this] { setViewLastMessageInfo({}); });
     writeNotifyTimer_.setSingleShot(true);
     writeNotifyTimer_.setInterval(kWriteNotifyInterval);
+    conversation_.setAnimationEnabled(!hidden_);
     loadFormattingSettings();
+}
+
+void KivMessageWindowContentController::setHidden(bool hidden) {
+    hidden_ = hidden;
+    conversation_.setAnimationEnabled(!hidden);
 }
 
 KivMessageWindowContentController::~KivMessageWindowContentController() = default;

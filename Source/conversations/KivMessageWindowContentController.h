@@ -83,7 +83,8 @@ class KivMessageWindowContentController : public QObject {
     bool ignoreStyle() const { return ignoreStyle_; }
 
     // Visibility, told by the window: hidden, or shown but not the key window.
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    // Smileys animate only while the conversation is shown.
+    void setHidden(bool hidden);
     bool isHidden() const { return hidden_; }
     void setWindowActive(bool active) { windowActive_ = active; }
 

@@ -222,7 +222,8 @@ TEST_F(ConversationStandIn, MessagesAreShownAndEachOneIsStoredOnce) {
     const auto richStored = contacts_.at("rich@kiv.test").history->readAllMessages();
     ASSERT_EQ(richStored.size(), 2);
     EXPECT_EQ(richStored[1].bgColor, KivHistory::unpackColor(0x00E6F5FF));
-    EXPECT_TRUE(richStored[1].rtf().toPlainText().contains("<SMILE>id=200 alt=':Ангелочек:'</SMILE>"));
+    EXPECT_TRUE(
+        richStored[1].rtf().toPlainText().contains("<SMILE>id=200 alt=':Ангелочек:'</SMILE>"));
 }
 
 }  // namespace

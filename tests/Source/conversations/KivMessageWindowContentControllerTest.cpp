@@ -93,6 +93,26 @@ TEST_F(Conversation, OnlyTheNewestTwentySmileysStayPictures) {
     EXPECT_EQ(lines(view)[4], QStringLiteral("[angel_a.gif]"));
 }
 
+TEST_F(Conversation, AnimatedSmileysAnimateOnlyWhileShown) {
+    controller_->updateHistory("<SMILE>id=300 alt='x'</SMILE>", nullptr, 0, Direction::Incoming, {},
+                               {}, false);
+    controller_->setHidden(false);
+    EXPECT_FALSE(controller_->conversation().isAnimating());  // a still picture
+
+    controller_->updateHistory(kAngelTag, nullptr, 0, Direction::Incoming, {}, {}, false);
+    ASSERT_TRUE(controller_->conversation().isAnimating());
+    QTextDocument* view = controller_->conversationDocument();
+    const QImage before =
+        view->resource(QTextDocument::ImageResource, QUrl("angel_a.gif")).value<QImage>();
+    QSignalSpy frames(&controller_->conversation(), &KivConversationDocument::framesAdvanced);
+    ASSERT_TRUE(frames.wait(2000));
+    EXPECT_NE(view->resource(QTextDocument::ImageResource, QUrl("angel_a.gif")).value<QImage>(),
+              before);
+
+    controller_->setHidden(true);
+    EXPECT_FALSE(controller_->conversation().isAnimating());
+}
+
 TEST_F(Conversation, TextModeShowsAltTexts) {
     KivMessagesSettings options;
     options.msGraphicalSmiles = false;
