@@ -2,6 +2,8 @@
 // default. The settings controller owns the live values and hands out copies.
 #pragma once
 
+#include "KivServiceDomains.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -102,7 +104,8 @@ struct KivLanguageSettings {
 
 // Where the service lives. Every value is a host name, optionally with
 // ":port"; the defaults lie under an example domain and a deployment (or a
-// test against the local stand-in) sets its own.
+// test against the local stand-in) sets its own. The owner hands them to the
+// connection facade and the core.
 struct KivServiceSettings {
     QString brokerHost = QStringLiteral("broker.quorla.example");
     int brokerPort = 0;                                           // 0: the standard ports
@@ -121,15 +124,18 @@ struct KivServiceSettings {
     QString cardsHost = QStringLiteral("cards.quorla.example");
     QString horoscopeHost = QStringLiteral("horoscope.quorla.example");
     QString chatDomain = QStringLiteral("chat.quorla.example");
-    // The public mail domains offered at sign-in, and the corporate one; an
+    // The public mail domains offered at sign-in and the corporate one; an
     // address is accepted only at one of these.
-    QStringList publicMailDomains = {
-        QStringLiteral("quorla.example"), QStringLiteral("inbox.quorla.example"),
-        QStringLiteral("list.quorla.example"), QStringLiteral("post.quorla.example")};
-    QString corporateMailDomain = QStringLiteral("corp.quorla.example");
+    QStringList publicMailDomains = KivServiceDomains::defaults().publicDomains;
+    QString corporateMailDomain = KivServiceDomains::defaults().corporateDomain;
 
-    QStringList acceptedMailDomains() const {
-        return publicMailDomains + QStringList{corporateMailDomain};
+    // The domains checked (a damaged list gives the defaults).
+    KivServiceDomains mailDomains() const {
+        return KivServiceDomains::fromSettings(publicMailDomains.join(u','), corporateMailDomain);
+    }
+    // "http://" + host + path: the form of every page address of the service.
+    static QString httpUrl(const QString& host, const QString& path) {
+        return QStringLiteral("http://") + host + path;
     }
 
     bool operator==(const KivServiceSettings&) const = default;

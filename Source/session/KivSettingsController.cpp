@@ -4,7 +4,6 @@
 #include "KivOptionGroups.h"
 #include "KivPasswordStore.h"
 #include "KivSettings.h"
-#include "core_settings.h"
 
 #include <QPointer>
 
@@ -24,6 +23,7 @@ const QStringList& KivSettingsController::pageIdentifiers() {
         QStringLiteral("tbiCommon"),        QStringLiteral("tbiConnection"),
         QStringLiteral("tbiMessages"),      QStringLiteral("tbiContacts"),
         QStringLiteral("tbiNotifications"), QStringLiteral("tbiAntispam"),
+        QStringLiteral("tbiLanguage"),
     };
     return identifiers;
 }
@@ -40,7 +40,6 @@ KivSettingsController::KivSettingsController(const KivDataRoot& root, KivPasswor
     antispam_ = KivOptionGroups::load<KivAntispamSettings>(file);
     language_ = KivOptionGroups::load<KivLanguageSettings>(file);
     service_ = KivOptionGroups::load<KivServiceSettings>(file);
-    applyServiceSettings();
     loadProxyPassword();
 }
 
@@ -57,12 +56,6 @@ void KivSettingsController::loadProxyPassword() {
                         self->connection_.connPassword = password;
                         emit self->connectionSettingsChanged(self->connection_);
                     });
-}
-
-void KivSettingsController::applyServiceSettings() const {
-    dovSetBrokerHost(service_.brokerHost.toUtf8().constData());
-    dovSetBrokerPorts(service_.brokerPort, service_.brokerPort);
-    dovSetSmsGateway(service_.smsGateway.toUtf8().constData());
 }
 
 template <typename Record>
@@ -161,7 +154,6 @@ bool KivSettingsController::setServiceSettings(const KivServiceSettings& setting
     assertMainThread();
     service_ = KivOptionGroups::normalized(settings);
     bool stored = storeGroup(service_);
-    applyServiceSettings();
     emit serviceSettingsChanged(service_);
     return stored;
 }

@@ -35,7 +35,8 @@ class KivSettingsController : public QObject {
     Q_OBJECT
 
   public:
-    // Settings page identifiers, as stored in `settings/currentTab`.
+    // Settings page identifiers, as stored in `settings/currentTab`: common,
+    // connection, messages, contacts, notifications, antispam, language.
     static const QStringList& pageIdentifiers();
 
     KivSettingsController(const KivDataRoot& root, KivPasswordStore& passwords,
@@ -104,7 +105,6 @@ class KivSettingsController : public QObject {
     bool storeGroup(const Record& record);
     bool storeValue(const QString& key, const QString& value);
     void loadProxyPassword();
-    void applyServiceSettings() const;
 
     KivDataRoot root_;
     KivPasswordStore& passwords_;

@@ -148,8 +148,8 @@ const KeyCase kKeyCases[] = {
      [](const KivSettingsController& c) {
          return c.getServiceSettings().publicMailDomains.join('|');
      },
-     "quorla.example|inbox.quorla.example|list.quorla.example|post.quorla.example",
-     "quorla.test,,other.test", "quorla.test|other.test", true},
+     "quorla.test|inbox.quorla.test|list.quorla.test|bk.quorla.test", "quorla.test,,other.test",
+     "quorla.test|other.test", true},
 };
 
 #undef FIELD
