@@ -1,0 +1,32 @@
+// The core's proxy type and URL made from the user's proxy settings.
+// Kinds: 0 none, 1 SOCKS4, 2 SOCKS5, 3 HTTP, 4 HTTPS (an HTTP CONNECT tunnel,
+// the only tunnel the core offers for it); anything else is direct.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+#include "proxy.h"
+
+struct KivProxySettings {
+    int connProxy = 0;
+    QString connServer;
+    quint16 connPort = 0;
+    bool connAuth = false;
+    QString connUsername;
+    QString connPassword;
+};
+
+struct KivProxyChoice {
+    proxy_type_t type = PROXY_TYPE_DIRECT;
+    // "[user[:password]@]host:port" in UTF-8; empty for a direct connection.
+    std::string url;
+    // Why these settings cannot be used (the connection is then not made);
+    // empty when they can.
+    QString error;
+
+    bool usable() const { return error.isEmpty(); }
+};
+
+KivProxyChoice kivChooseProxy(const KivProxySettings& settings);
