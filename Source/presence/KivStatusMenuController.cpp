@@ -256,3 +256,7 @@ void KivStatusMenuController::addNewAccountMenuItemPressed(const KivStatusMenuIt
 void KivStatusMenuController::editStatusMenuItemPressed() {
     if (view_) view_->openStatusEditor();
 }
+
+void KivStatusMenuController::setStatusButtonEnabled(bool enabled) {
+    if (view_) view_->setStatusButtonEnabled(enabled);
+}

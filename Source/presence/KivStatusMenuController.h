@@ -92,6 +92,8 @@ class KivStatusMenuController {
     void removeAccountMenuItemPressed(const QString& account);
     void addNewAccountMenuItemPressed(const KivStatusMenuItem* item);
     void editStatusMenuItemPressed();
+    // Off while a contact list is being applied.
+    void setStatusButtonEnabled(bool enabled);
 
     bool autoaway() const { return autoaway_; }
 
