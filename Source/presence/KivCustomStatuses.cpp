@@ -52,7 +52,8 @@ bool KivCustomStatuses::saveStatuses(const KivCustomStatusList& statuses) const 
         const KivStatusContainer& s = statuses[size_t(i)];
         const int position = i + 1;
         settings.set(key(position, "title"), s.title.left(KivStatusContainer::kMaxTitleLength));
-        settings.set(key(position, "state"), s.active ? QStringLiteral("On") : QStringLiteral("Off"));
+        settings.set(key(position, "state"),
+                     s.active ? QStringLiteral("On") : QStringLiteral("Off"));
         settings.set(key(position, "image"), s.image);
         settings.setInt(key(position, "status"), s.status);
     }

@@ -18,9 +18,8 @@ const QString kNoPhoto = QStringLiteral("no_photo_small");
 }  // namespace
 
 KivPersonalBlogController::KivPersonalBlogController(KivContactData& personalData,
-                                                     const KivDataRoot& root,
-                                                     KivServiceLinks links, KivTextLookup text,
-                                                     Hooks hooks)
+                                                     const KivDataRoot& root, KivServiceLinks links,
+                                                     KivTextLookup text, Hooks hooks)
     : personalData_(personalData),
       root_(root),
       links_(std::move(links)),

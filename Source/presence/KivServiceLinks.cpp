@@ -12,20 +12,32 @@ struct Route {
 Route routeOf(KivServiceLinks::Entry entry) {
     using E = KivServiceLinks::Entry;
     switch (entry) {
-        case E::vimbo: return {"/cln4573/", &KivServiceHosts::social, true, ""};
-        case E::blog: return {"/cln4574/", &KivServiceHosts::blog, true, ""};
-        case E::games: return {"/cln4575/", &KivServiceHosts::games, true, ""};
-        case E::photo: return {"/cln4576/", &KivServiceHosts::photo, true, ""};
-        case E::video: return {"/cln4578/", &KivServiceHosts::video, true, ""};
-        case E::mailingList: return {"/cln3568/", &KivServiceHosts::content, true, ""};
-        case E::questions: return {"/cln3569/", &KivServiceHosts::answers, true, ""};
-        case E::chat: return {"/cln3570/", &KivServiceHosts::chat, false, ""};
-        case E::travel: return {"/cln3571/", &KivServiceHosts::travel, false, ""};
+        case E::vimbo:
+            return {"/cln4573/", &KivServiceHosts::social, true, ""};
+        case E::blog:
+            return {"/cln4574/", &KivServiceHosts::blog, true, ""};
+        case E::games:
+            return {"/cln4575/", &KivServiceHosts::games, true, ""};
+        case E::photo:
+            return {"/cln4576/", &KivServiceHosts::photo, true, ""};
+        case E::video:
+            return {"/cln4578/", &KivServiceHosts::video, true, ""};
+        case E::mailingList:
+            return {"/cln3568/", &KivServiceHosts::content, true, ""};
+        case E::questions:
+            return {"/cln3569/", &KivServiceHosts::answers, true, ""};
+        case E::chat:
+            return {"/cln3570/", &KivServiceHosts::chat, false, ""};
+        case E::travel:
+            return {"/cln3571/", &KivServiceHosts::travel, false, ""};
         case E::horoscope:
             return {"/cln3478/", &KivServiceHosts::horoscope, false, "/passport.html"};
-        case E::garage: return {"/cln3820/", &KivServiceHosts::cars, true, "/"};
-        case E::goods: return {"/cln2282/", &KivServiceHosts::partner, false, "/"};
-        case E::webmail: break;
+        case E::garage:
+            return {"/cln3820/", &KivServiceHosts::cars, true, "/"};
+        case E::goods:
+            return {"/cln2282/", &KivServiceHosts::partner, false, "/"};
+        case E::webmail:
+            break;
     }
     return {nullptr, &KivServiceHosts::webmail, false, "/cgi-bin/start"};
 }

@@ -26,7 +26,7 @@ class KivServiceLinks {
   public:
     // The entries that open a page; the panel's buttons and the menus' items.
     enum class Entry {
-        vimbo,      // the social network (panel button, main menu)
+        vimbo,  // the social network (panel button, main menu)
         blog,
         games,
         photo,

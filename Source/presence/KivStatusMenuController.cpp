@@ -27,9 +27,8 @@ constexpr int kAccountStatuses[] = {kOnline, kFreeForChat, kAway, kInvisible, kD
 }  // namespace
 
 KivStatusMenuController::KivStatusMenuController(Session& session, KivContactData& personalData,
-                                                 const KivDataRoot& root,
-                                                 KivAlertPresenter& alerts, KivTextLookup text,
-                                                 Hooks hooks)
+                                                 const KivDataRoot& root, KivAlertPresenter& alerts,
+                                                 KivTextLookup text, Hooks hooks)
     : session_(session),
       personalData_(personalData),
       root_(root),
@@ -43,14 +42,22 @@ void KivStatusMenuController::setView(KivStatusMenuView* view) {
 
 std::optional<int> KivStatusMenuController::statusForTag(int tag) {
     switch (tag) {
-        case TagOnline: return kOnline;
-        case TagFreeForChat: return kFreeForChat;
-        case TagAway: return kAway;
-        case TagInvisible: return kInvisible;
-        case TagDoNotDisturb: return kDoNotDisturb;
-        case TagOffline: return kOffline;
-        case TagMarker: return std::nullopt;
-        default: return tag;
+        case TagOnline:
+            return kOnline;
+        case TagFreeForChat:
+            return kFreeForChat;
+        case TagAway:
+            return kAway;
+        case TagInvisible:
+            return kInvisible;
+        case TagDoNotDisturb:
+            return kDoNotDisturb;
+        case TagOffline:
+            return kOffline;
+        case TagMarker:
+            return std::nullopt;
+        default:
+            return tag;
     }
 }
 
@@ -72,8 +79,7 @@ QList<KivStatusMenuItem> KivStatusMenuController::statusMenuItems() const {
                                    fixed(TagDoNotDisturb), fixed(TagInvisible)};
     items.append({TagMarker, {}, {}, true});
     for (const KivStatusContainer& custom : KivCustomStatuses(root_, ownAccount()).readStatuses())
-        if (custom.active)
-            items.append({custom.status, custom.title, custom.image, true});
+        if (custom.active) items.append({custom.status, custom.title, custom.image, true});
     items.append({TagMarker, {}, {}, true});
     items.append(fixed(TagOffline));
     return items;
@@ -220,12 +226,14 @@ void KivStatusMenuController::loginWithAccountMenuItemPressed(const KivStatusMen
         if (item == nullptr) {
             hooks_.signIn(nullptr);
         } else if (!account.isEmpty()) {
-            const KivSignInMenuItem entry{KivSignInMenuItem::Kind::accountStatus, account,
-                                          item->tag, {}};
+            const KivSignInMenuItem entry{
+                KivSignInMenuItem::Kind::accountStatus, account, item->tag, {}};
             hooks_.signIn(&entry);
         } else {
-            const KivSignInMenuItem entry{KivSignInMenuItem::Kind::status, {},
-                                          statusForTag(item->tag).value_or(kOnline), item->title};
+            const KivSignInMenuItem entry{KivSignInMenuItem::Kind::status,
+                                          {},
+                                          statusForTag(item->tag).value_or(kOnline),
+                                          item->title};
             hooks_.signIn(&entry);
         }
     }
@@ -237,8 +245,8 @@ void KivStatusMenuController::removeAccountMenuItemPressed(const QString& accoun
     KivAlert alert;
     alert.style = KivAlert::Style::warning;
     alert.title = text_(kAlertTitle);
-    alert.text = text_(kRemoveAccountQuestion) + QStringLiteral(" \"") + account +
-                 QStringLiteral("\"?");
+    alert.text =
+        text_(kRemoveAccountQuestion) + QStringLiteral(" \"") + account + QStringLiteral("\"?");
     alert.buttons = {text_(kButtonYes), text_(kButtonNo)};
     alerts_.present(alert, [this, account](const KivAlertAnswer& answer) {
         if (answer.button != 0) return;

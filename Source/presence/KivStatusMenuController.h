@@ -61,9 +61,8 @@ class KivStatusMenuController {
         QString applicationName;
     };
 
-    KivStatusMenuController(Session& session, KivContactData& personalData,
-                            const KivDataRoot& root, KivAlertPresenter& alerts,
-                            KivTextLookup text, Hooks hooks);
+    KivStatusMenuController(Session& session, KivContactData& personalData, const KivDataRoot& root,
+                            KivAlertPresenter& alerts, KivTextLookup text, Hooks hooks);
 
     void setView(KivStatusMenuView* view);
 

@@ -55,13 +55,20 @@ void KivEventsHandler::registerServerEvents(KivNotificationCenter& center) {
     if (observers_) return;
     observers_ = std::make_unique<KivObserverScope>(center);
     namespace N = KivNotificationName;
-    const QString names[] = {N::messageReceived,       N::messageDeliveryReport,
-                             N::userStatusChanged,     N::logoutOccurs,
-                             N::selfUserInfoReceived,  N::contactAdded,
-                             N::contactModified,       N::contactAuthorized,
-                             N::newMailReceived,       N::mailStatusChanged,
-                             N::contactListGroupsReceived, N::contactListContactsReceived,
-                             N::contactDetailsReceived, N::disconnect,
+    const QString names[] = {N::messageReceived,
+                             N::messageDeliveryReport,
+                             N::userStatusChanged,
+                             N::logoutOccurs,
+                             N::selfUserInfoReceived,
+                             N::contactAdded,
+                             N::contactModified,
+                             N::contactAuthorized,
+                             N::newMailReceived,
+                             N::mailStatusChanged,
+                             N::contactListGroupsReceived,
+                             N::contactListContactsReceived,
+                             N::contactDetailsReceived,
+                             N::disconnect,
                              N::reconnect};
     for (const QString& name : names)
         observers_->observe(name, [this](const QString& n, const KivUserInfo& info) {
@@ -268,8 +275,7 @@ void KivEventsHandler::contactsReceived(const KivNotification& n) {
 
 void KivEventsHandler::detailsReceived(const KivNotification& n) {
     if (!services_.requests) return;
-    const KivRequestRef request =
-        services_.requests->getWithId(number(n.userInfo, "seq", -1));
+    const KivRequestRef request = services_.requests->getWithId(number(n.userInfo, "seq", -1));
     if (!request) return;
     if (auto* answer = answerOf<KivSearchAnswer>(request)) {
         const auto* rows = std::get_if<QList<KivEventsProfileData>>(&n.object);

@@ -64,8 +64,7 @@ class KivEventsHandler : public QObject, public KivNotificationReceiver {
     };
 
     KivEventsHandler(ContactList& contacts, KivStatusMenuController& statusMenu,
-                     KivPersonalBlogController& blog, Services services,
-                     QObject* parent = nullptr);
+                     KivPersonalBlogController& blog, Services services, QObject* parent = nullptr);
 
     // Notifications posted by name only (the reachability poller's
     // "KivReconnect"), once per handler.

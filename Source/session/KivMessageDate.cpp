@@ -13,10 +13,10 @@ QDateTime parse(const QString& text) {
     if (!m.hasMatch()) return {};
     // The day name adds nothing to the date; a wrong one is not worth a
     // lost date.
-    const QString normal = QStringLiteral("%1 %2 %3 %4:%5:%6")
-                               .arg(m.captured(2).rightJustified(2, u'0'), m.captured(3),
-                                    m.captured(4), m.captured(5).rightJustified(2, u'0'),
-                                    m.captured(6), m.captured(7));
+    const QString normal =
+        QStringLiteral("%1 %2 %3 %4:%5:%6")
+            .arg(m.captured(2).rightJustified(2, u'0'), m.captured(3), m.captured(4),
+                 m.captured(5).rightJustified(2, u'0'), m.captured(6), m.captured(7));
     QDateTime date = QLocale::c().toDateTime(normal, QStringLiteral("dd MMM yyyy HH:mm:ss"));
     if (!date.isValid()) return {};
     date.setTimeSpec(Qt::LocalTime);
