@@ -1,16 +1,43 @@
 #include "KivApplicationController.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QApplication>
 #include <QFile>
 
-#include "KivCoreSignInLink.h"
+#include "KivAboutWindow.h"
+#include "KivConnectionSignIn.h"
 #include "KivLoginWindow.h"
+#include "KivMailPanel.h"
+#include "KivMainWindow.h"
 #include "KivMessageBoxAlertPresenter.h"
+#include "KivRestart.h"
 #include "KivSettings.h"
 #include "KivSettingsAccountStore.h"
+#include "KivSignInProgressText.h"
+#include "KivTrayIcon.h"
+#include "string_numbers.h"
 
 namespace {
+
+constexpr auto kFrameKey = "interface/main_window_frame";
+
+// Status menu tags and the statuses they stand for.
+struct FixedStatus {
+    int tag;
+    int status;
+    int title;
+};
+constexpr FixedStatus kFixedStatuses[] = {
+    {1010, 1, lng::kStatusOnline},       {1011, 6, lng::kStatusFreeForChat},
+    {1012, 2, lng::kStatusAway},         {1013, 7, lng::kStatusInvisible},
+    {1014, 5, lng::kStatusDoNotDisturb}, {1015, 9, lng::kStatusOffline},
+};
+
+int statusForTag(int tag) {
+    for (const FixedStatus& fixed : kFixedStatuses) {
+        if (fixed.tag == tag) return fixed.status;
+    }
+    return tag;
+}
 
 QString readPasswordFile(const QString& path) {
     QFile file(path);
@@ -18,69 +45,247 @@ QString readPasswordFile(const QString& path) {
     return QString::fromUtf8(file.readLine()).trimmed();
 }
 
+int languageIndex(const KivDataRoot& root) {
+    bool ok = false;
+    const int index =
+        KivSettings::getOnly(root, KivSettings::globalFile(), "language/language").toInt(&ok);
+    return ok ? index : 0;
+}
+
 }  // namespace
 
 KivApplicationController::KivApplicationController(const KivCommandLine& options, QObject* parent)
     : QObject(parent), options_(options), dataRoot_(options.dataRoot) {
     dataRoot_.ensure();
-    bool ok = false;
-    const int languageIndex =
-        KivSettings::getOnly(dataRoot_, KivSettings::globalFile(), "language/language").toInt(&ok);
-    language_ = std::make_unique<KivLanguage>(KivLanguage::nameForIndex(ok ? languageIndex : 0));
+    language_ = std::make_unique<KivLanguage>(KivLanguage::nameForIndex(languageIndex(dataRoot_)));
     secrets_ = std::make_unique<KivSecretStore>();
-    settings_ = std::make_unique<KivSettingsAccountStore>(dataRoot_, *secrets_);
+    accounts_ = std::make_unique<KivSettingsAccountStore>(dataRoot_, *secrets_);
     alerts_ = std::make_unique<KivMessageBoxAlertPresenter>();
-    connection_ = std::make_unique<KivCoreSignInLink>(options_.broker, options_.server);
+    mainWindow_ = std::make_unique<KivMainWindow>(textLookup());
+    alerts_->setParentWindow(mainWindow_.get());
+    KivConnectionServices services;
+    services.center = &center_;
+    services.alerts = alerts_.get();
+    services.text = [this](int number) { return text(number); };
+    connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
+    signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
+    trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
+
     KivLoginWindowController::Config config;
-    loginController_ = std::make_unique<KivLoginWindowController>(
-        *connection_, *settings_, *this, *alerts_, [this](int number) { return text(number); },
-        config);
-    loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_,
-                                                    [this](int number) { return text(number); });
+    config.registerUrl = "http://quorla.test/signup";
+    config.forgotPasswordUrl = "http://quorla.test/password";
+    config.whyUrl = "http://quorla.test/help/signin";
+    loginController_ = std::make_unique<KivLoginWindowController>(*signInLink_, *accounts_, *this,
+                                                                  *alerts_, textLookup(), config);
+    loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
+
+    KivBirthdayTimers::Hooks hooks;
+    hooks.options = [this] { return birthdayOptions(); };
+    hooks.connected = [this] { return connection_->connected(); };
+    hooks.checkForBirthdays = [] {};
+    birthdayTimers_ = std::make_unique<KivBirthdayTimers>(std::move(hooks));
+
+    progressRefresh_.setInterval(500);
+    connect(&progressRefresh_, &QTimer::timeout, this, [this] { progressChanged(progress_); });
+    wireWindows();
 }
 
 KivApplicationController::~KivApplicationController() {
+    aboutWindow_.reset();
+    birthdayTimers_.reset();
     loginWindow_.reset();
     loginController_.reset();
+    trayIcon_.reset();
+    alerts_->setParentWindow(nullptr);
+    signInLink_.reset();
     connection_.reset();
+    mainWindow_.reset();
     alerts_.reset();
-    settings_.reset();
+    accounts_.reset();
     secrets_.reset();
     language_.reset();
 }
 
 KivAccountStore& KivApplicationController::sharedSettings() {
-    return *settings_;
+    return *accounts_;
 }
 
-QString KivApplicationController::text(int number) const {
-    return language_->string(number);
+KivTextLookup KivApplicationController::textLookup() const {
+    const KivLanguage* language = language_.get();
+    return [language](uint16_t number) { return language->string(number); };
+}
+
+void KivApplicationController::wireWindows() {
+    KivMainWindow& window = *mainWindow_;
+    connect(&window.statusButton(), &KivStatusButton::menuAboutToShow, this,
+            [this] { mainWindow_->statusButton().setEntries(statusEntries()); });
+    connect(&window.statusButton(), &KivStatusButton::entryPicked, this,
+            &KivApplicationController::statusPicked);
+    connect(trayIcon_.get(), &KivTrayIcon::menuAboutToShow, this,
+            [this] { trayIcon_->setEntries(statusEntries()); });
+    connect(trayIcon_.get(), &KivTrayIcon::entryPicked, this,
+            &KivApplicationController::statusPicked);
+    connect(trayIcon_.get(), &KivTrayIcon::showWindowRequested, this,
+            &KivApplicationController::showMainWindow);
+    connect(trayIcon_.get(), &KivTrayIcon::quitRequested, &window.quitAction(), &QAction::trigger);
+    connect(&window.signInAction(), &QAction::triggered, this,
+            [this] { loginController_->loginWithAccountMenuItemPressed(nullptr); });
+    connect(&window.signOutAction(), &QAction::triggered, this, [this] { statusPicked(1015, {}); });
+    connect(&window.aboutAction(), &QAction::triggered, this, &KivApplicationController::showAbout);
+    connect(&window.quitAction(), &QAction::triggered, this, [this] {
+        quitting_ = true;
+        QApplication::quit();
+    });
+    connect(&window, &KivMainWindow::closed, this, [this] {
+        KivSettings settings(dataRoot_, KivSettings::globalFile());
+        settings.set(kFrameKey, mainWindow_->frame());
+        settings.flush();
+        if (!trayIcon_->available()) QApplication::quit();
+    });
+    connect(loginController_.get(), &KivLoginWindowController::progressChanged, this,
+            &KivApplicationController::progressChanged);
+    window.statusButton().setEntries(statusEntries());
+    trayIcon_->setEntries(statusEntries());
+}
+
+QList<KivStatusMenuEntry> KivApplicationController::statusEntries() const {
+    const bool up = connection_->connected();
+    QList<KivStatusMenuEntry> entries;
+    for (const FixedStatus& fixed : kFixedStatuses) {
+        if (fixed.status == 9) entries << KivStatusMenuEntry{};
+        entries << KivStatusMenuEntry{fixed.tag, fixed.status, text(fixed.title),
+                                      fixed.status != 9 || up};
+    }
+    return entries;
+}
+
+void KivApplicationController::statusPicked(int tag, const QString& title) {
+    const int status = statusForTag(tag);
+    if (status == 9) {
+        loginController_->buttonCancelPressed();
+        goOffline();
+        return;
+    }
+    KivSignInMenuItem item;
+    item.kind = KivSignInMenuItem::Kind::status;
+    item.status = status;
+    item.title = title;
+    loginController_->loginWithAccountMenuItemPressed(&item);
 }
 
 void KivApplicationController::applicationDidFinishLaunching() {
+    birthdayTimers_->start();
+    mainWindow_->restoreFrame(
+        KivSettings::getOnly(dataRoot_, KivSettings::globalFile(), kFrameKey));
+    trayIcon_->show();
+    showMainWindow();
     if (!options_.login.isEmpty()) {
         loginController_->setEmail(options_.login);
         loginController_->login(options_.login, readPasswordFile(options_.passwordFile), 1, {});
-        loginWindow_->showWindow();
         return;
     }
     loginController_->loginWithAccountMenuItemPressed(nullptr);
 }
 
-void KivApplicationController::goOffline() {
+void KivApplicationController::applicationWillTerminate() {
+    KivSettings settings(dataRoot_, KivSettings::globalFile());
+    settings.set(kFrameKey, mainWindow_->frame());
+    settings.flush();
     if (connection_->connected()) connection_->disconnect();
 }
 
-void KivApplicationController::showConnecting() {}
+bool KivApplicationController::restartApplication(bool updated) {
+    const QString application = QCoreApplication::applicationFilePath();
+    if (!KivRestart::startLauncher(KivRestart::launcherPath(application), application,
+                                   QCoreApplication::applicationPid(), updated))
+        return false;
+    quitting_ = true;
+    QApplication::quit();
+    return true;
+}
+
+KivConnectionConfig KivApplicationController::connectionConfig() const {
+    KivConnectionConfig config = KivConnectionConfig::fromService({});
+    if (options_.server.isSet()) {
+        config.serverHost = options_.server.host;
+        config.serverPort = options_.server.port;
+    }
+    if (options_.broker.isSet()) {
+        config.brokerHost = options_.broker.host;
+        config.brokerPort = options_.broker.port;
+    }
+    return config;
+}
+
+KivBirthdayOptions KivApplicationController::birthdayOptions() const {
+    KivSettings settings(dataRoot_, KivSettings::globalFile());
+    KivBirthdayOptions options;
+    options.birthday = settings.getBool("notifications/birthday", true);
+    options.everyHours = settings.getBool("notifications/birthday_hours", true);
+    options.hoursCount = settings.getInt("notifications/birthday_hours_count", 6);
+    return options;
+}
+
+void KivApplicationController::showStatus(int status, const QString& title) {
+    shownStatus_ = status;
+    mainWindow_->statusButton().setStatus(status, title);
+    trayIcon_->setStatus(status, title);
+}
+
+void KivApplicationController::progressChanged(const KivSignInProgress& progress) {
+    progress_ = progress;
+    mainWindow_->setConnectionNote(kivSignInProgressText(progress, textLookup()));
+    if (progress.state == KivSignInProgress::State::waiting) {
+        progressRefresh_.start();
+    } else {
+        progressRefresh_.stop();
+    }
+}
+
+void KivApplicationController::showMainWindow() {
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+void KivApplicationController::showAbout() {
+    if (!aboutWindow_)
+        aboutWindow_ =
+            std::make_unique<KivAboutWindow>(textLookup(), kVersion, kBuild, mainWindow_.get());
+    aboutWindow_->show();
+    aboutWindow_->raise();
+}
+
+void KivApplicationController::goOffline() {
+    if (connection_->connected()) connection_->disconnect();
+    showStatus(9, text(lng::kStatusOffline));
+    mainWindow_->setWindowTitle(text(lng::kMainWindowTitle));
+}
+
+void KivApplicationController::showConnecting() {
+    showStatus(8, text(lng::kStatusConnecting));
+}
 
 void KivApplicationController::closeContactWindows() {}
 
-void KivApplicationController::resetOwnRecord() {}
+void KivApplicationController::resetOwnRecord() {
+    mainWindow_->mailPanel().setOwn({}, {});
+}
 
 void KivApplicationController::showNewAccount() {
+    loginController_->setEmail({});
+    loginController_->setPassword({});
     loginWindow_->showWindow();
 }
 
-void KivApplicationController::signedIn(const QString& account, int) {
-    qInfo("signed in as %s", qPrintable(account));
+void KivApplicationController::signedIn(const QString& account, int status) {
+    const int titles[] = {
+        0, lng::kStatusOnline,       lng::kStatusAway,        0,
+        0, lng::kStatusDoNotDisturb, lng::kStatusFreeForChat, lng::kStatusInvisible};
+    const QString title = status >= 0 && status < 8 && titles[status]
+                              ? text(titles[status])
+                              : loginController_->lastTitle();
+    showStatus(status, title);
+    mainWindow_->mailPanel().setOwn({}, account);
+    mainWindow_->setWindowTitle(account + " — " + text(lng::kMainWindowTitle));
 }

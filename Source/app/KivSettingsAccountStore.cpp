@@ -3,11 +3,7 @@
 #include "KivSettings.h"
 
 KivSettingsAccountStore::KivSettingsAccountStore(const KivDataRoot& root, KivSecretStore& secrets)
-    : root_(root), secrets_(secrets) {}
-
-QString KivSettingsAccountStore::secretKey(const QString& account) {
-    return "account/" + account;
-}
+    : root_(root), passwords_(root, &secrets, KivPasswordStore::loadCipherKey(root)) {}
 
 QString KivSettingsAccountStore::lastAccount() const {
     return KivSettings::getOnly(root_, KivSettings::globalFile(), "general/last_account");
@@ -32,18 +28,18 @@ void KivSettingsAccountStore::setAccountValue(const QString& account, const QStr
 
 void KivSettingsAccountStore::readPassword(const QString& account,
                                            std::function<void(const QString&)> done) {
-    secrets_.read(secretKey(account),
-                  [done = std::move(done)](bool found, const QString& secret, const QString&) {
-                      done(found ? secret : QString());
-                  });
+    passwords_.load(KivPasswordSlot::account(account),
+                    [done = std::move(done)](bool found, const QString& password, const QString&) {
+                        done(found ? password : QString());
+                    });
 }
 
 void KivSettingsAccountStore::savePassword(const QString& account, const QString& password) {
-    secrets_.write(secretKey(account), password, [](bool, const QString& error) {
-        if (!error.isEmpty()) qWarning("the password could not be saved: %s", qPrintable(error));
+    passwords_.save(KivPasswordSlot::account(account), password, [](bool ok, const QString&) {
+        if (!ok) qWarning("the password could not be saved");
     });
 }
 
 void KivSettingsAccountStore::removePassword(const QString& account) {
-    secrets_.remove(secretKey(account), [](bool, const QString&) {});
+    passwords_.remove(KivPasswordSlot::account(account), [](bool, const QString&) {});
 }

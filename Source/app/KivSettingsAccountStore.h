@@ -1,8 +1,10 @@
 // Account values in the data files (the global "data.vtq" and each account's
-// own "data.vtq") and saved passwords in the desktop's secret store.
+// own "data.vtq") and saved passwords in the desktop's secret store (an
+// encrypted file where none runs).
 #pragma once
 
 #include "KivDataRoot.h"
+#include "KivPasswordStore.h"
 #include "KivSecretStore.h"
 #include "KivSignInServices.h"
 
@@ -20,8 +22,6 @@ class KivSettingsAccountStore : public KivAccountStore {
     void removePassword(const QString& account) override;
 
   private:
-    static QString secretKey(const QString& account);
-
     const KivDataRoot& root_;
-    KivSecretStore& secrets_;
+    KivPasswordStore passwords_;
 };

@@ -2,13 +2,14 @@
 // the web pages of the facade.
 #include "KivConnection.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 
 #include <algorithm>
 
 #include "KivMainThread.h"
+#include "KivNetworkReachability.h"
 #include "KivStatusTable.h"
+#include "KivUrlOpener.h"
 #include "KivWireText.h"
 
 namespace {
@@ -23,6 +24,18 @@ void wipe(std::string& secret) {
 }
 
 }  // namespace
+
+KivConnectionConfig KivConnectionConfig::fromService(const KivServiceSettings& service) {
+    KivConnectionConfig config;
+    config.brokerHost = service.brokerHost;
+    config.brokerPort = service.brokerPort;
+    config.webSignIn.endpoint =
+        KivServiceSettings::httpUrl(service.webAuthHost, QStringLiteral("/cgi-bin/auth"));
+    config.webSignIn.sendPageUnencoded = service.webAuthPageAsIs;
+    config.helpUrl =
+        KivServiceSettings::httpUrl(service.webHost, QStringLiteral("/ru/help/ask.html"));
+    return config;
+}
 
 // One sign-in: everything the worker needs, in the core's encodings.
 struct KivConnection::Attempt {
@@ -49,11 +62,21 @@ KivConnection::KivConnection(KivConnectionConfig config, KivConnectionServices s
     : QObject(parent),
       config_(std::move(config)),
       services_(std::move(services)),
-      checker_(*services_.center, services_.needsConnection),
+      checker_(*services_.center,
+               [reachability = services_.reachability] {
+                   return reachability != nullptr && reachability->needsConnection();
+               }),
       alerts_(*services_.alerts, services_.text, [this] {
           openUrlInBrowser(config_.helpUrl +
                            QStringLiteral("?version=%1&mac=1").arg(config_.identity.build));
       }) {
+    if (services_.reachability != nullptr) {
+        // The network came back between two polls: ask at once.
+        QObject::connect(services_.reachability, &KivNetworkReachability::connectionNeeded,
+                         &checker_, [this] {
+                             if (checker_.running()) checker_.checkConnection();
+                         });
+    }
     if (!config_.brokerHost.isEmpty()) dovSetBrokerHost(config_.brokerHost.toUtf8().constData());
     if (config_.brokerPort != 0) dovSetBrokerPorts(config_.brokerPort, config_.brokerPort);
     if (!config_.serverHost.isEmpty()) {
@@ -101,15 +124,20 @@ QString KivConnection::statusTitle(int status) const {
 }
 
 KivProxyChoice KivConnection::proxyChoice() const {
-    return kivChooseProxy(services_.options ? services_.options().proxy : KivProxySettings{});
+    return kivChooseProxy(services_.connectionSettings ? services_.connectionSettings()
+                                                       : KivConnectionSettings{});
+}
+
+bool KivConnection::sendInfo() const {
+    return !services_.commonSettings || services_.commonSettings().notifyAboutClient;
 }
 
 QString KivConnection::userAgent() const {
-    return config_.identity.userAgent(!services_.options || services_.options().sendInfo);
+    return config_.identity.userAgent(sendInfo());
 }
 
 QString KivConnection::clientDescription() const {
-    return config_.identity.description(!services_.options || services_.options().sendInfo);
+    return config_.identity.description(sendInfo());
 }
 
 int KivConnection::connect(const QString& login, const QString& passwd, int status,
@@ -124,13 +152,15 @@ int KivConnection::connect(const QString& login, const QString& passwd, int stat
     if (!wireLogin || !wirePassword) return DOV_LOGIN_REJECT;
     attempt->proxy = proxyChoice();
     if (pcon_ == nullptr && !attempt->proxy.usable()) {
-        alerts_.showCriticalMessage(attempt->proxy.error);
+        if (services_.text)
+            alerts_.showCriticalMessage(services_.text(int(attempt->proxy.refusal)));
         return DOV_WRONG_PARAMETER;
     }
 
     if (connected_) disconnect();
     joinWorker();
     checker_.start();
+    setSessionWanted(true);
 
     attempt->login = std::move(*wireLogin);
     attempt->password = std::move(*wirePassword);
@@ -184,7 +214,7 @@ void KivConnection::finishConnect(const std::shared_ptr<Attempt>& attempt, int r
         if (result == DOV_OK) dovDisconnect(pcon_);
         result = DOV_NOT_CONNECTED;
     }
-    connected_ = result == DOV_OK;
+    setConnected(result == DOV_OK);
     if (connected_) emit timersSwitched(true);
     dispatcher_->gate().open();
     if (attempt->done) attempt->done(result);
@@ -209,11 +239,12 @@ int KivConnection::changeStatus(int status, const QString& title, const QString&
 int KivConnection::disconnect() {
     assertMainThread();
     checker_.stop();
+    setSessionWanted(false);
     if (attempt_) attempt_->abandoned = true;
     if (pcon_ == nullptr || !connected_) return DOV_OK;
     emit timersSwitched(false);
     const int result = dovDisconnect(pcon_);
-    connected_ = false;
+    setConnected(false);
     return result;
 }
 
@@ -238,6 +269,14 @@ void KivConnection::openUrlInBrowser(const QString& url, QObject*) {
     requests_.add(this, RequestWebSession, seq, url);
 }
 
+void KivConnection::webSessionReply(int reqId, const std::optional<QString>& ticket) {
+    assertMainThread();
+    KivRequestRef request = requests_.getWithId(reqId);
+    if (!request || request->requestType != RequestWebSession) return;
+    requests_.remove(request);
+    if (ticket) sessionAuthorized(*ticket, request->strParam1);
+}
+
 void KivConnection::sessionAuthorized(const QString& ticket, const QString& url) {
     QUrl page;
     if (ticket.isNull()) {
@@ -256,6 +295,15 @@ void KivConnection::openInBrowser(const QUrl& url) {
     if (services_.openUrl) {
         services_.openUrl(url);
     } else {
-        QDesktopServices::openUrl(url);
+        KivUrlOpener::open(url);
     }
+}
+
+void KivConnection::setConnected(bool connected) {
+    connected_ = connected;
+    if (services_.reachability != nullptr) services_.reachability->setSessionConnected(connected);
+}
+
+void KivConnection::setSessionWanted(bool wanted) {
+    if (services_.reachability != nullptr) services_.reachability->setSessionWanted(wanted);
 }

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,16 +41,18 @@
 #include "KivConnectionAlerts.h"
 #include "KivConnectionChecker.h"
 #include "KivEventDispatcher.h"
+#include "KivPacketProcessor.h"
 #include "KivProxyChoice.h"
 #include "KivRequestList.h"
 #include "KivWebSignIn.h"
 #include "improto.h"
 
 class KivAlertPresenter;
+class KivNetworkReachability;
 class KivNotificationCenter;
 
-// Where the facade finds the service. Every host is configuration; the
-// defaults are neutral placeholders.
+// Where the facade finds the service. Every host is configuration: made
+// from the service settings with fromService().
 struct KivConnectionConfig {
     // The messaging server; an empty host lets the broker name it.
     QString serverHost;
@@ -61,15 +64,11 @@ struct KivConnectionConfig {
     int timeout = 30;
     KivWebSignIn webSignIn;
     // The help page offered with a rejected login (opened signed in).
-    QString helpUrl = QStringLiteral("http://www.example.org/ru/help/ask.html");
+    QString helpUrl;
     KivClientIdentity identity;
-};
 
-// The user's options the facade reads when it needs them.
-struct KivConnectionOptions {
-    KivProxySettings proxy;
-    // Tell the server which client this is (name, version, build) at login.
-    bool sendInfo = true;
+    // The broker, web sign-in and help page of the service's settings.
+    static KivConnectionConfig fromService(const KivServiceSettings& service);
 };
 
 // The desktop and application services the facade uses.
@@ -78,15 +77,21 @@ struct KivConnectionServices {
     KivAlertPresenter* alerts = nullptr;
     // The language string of a number.
     std::function<QString(int)> text;
-    // Read at every sign-in and whenever the core connection is made.
-    std::function<KivConnectionOptions()> options;
-    // The reachability question: true when the network needs a connection.
-    std::function<bool()> needsConnection;
-    // Opens a URL in the user's browser; empty: the desktop's opener.
+    // The user's options, read at every sign-in (whether to tell the server
+    // which client this is) and whenever the core connection is made (the
+    // proxy); for example [&s] { return s.getConnectionSettings(); }.
+    // Empty: the defaults.
+    std::function<KivCommonSettings()> commonSettings;
+    std::function<KivConnectionSettings()> connectionSettings;
+    // The system's network reachability; none: the checker never asks for a
+    // reconnect. The facade tells it whether a session is wanted and up.
+    KivNetworkReachability* reachability = nullptr;
+    // Opens a URL in the user's browser; empty: the desktop's opener for web
+    // and mail links.
     std::function<void(const QUrl&)> openUrl;
 };
 
-class KivConnection : public QObject {
+class KivConnection : public QObject, public KivPacketProcessor::Facade {
     Q_OBJECT
   public:
     // With a configured server the core connection is made at once; with the
@@ -105,7 +110,7 @@ class KivConnection : public QObject {
     // A sign-in is running on the worker.
     bool connecting() const { return attempt_ != nullptr; }
     unsigned int pingPeriod() const { return pingPeriod_; }
-    void setPingPeriod(unsigned int seconds) { pingPeriod_ = seconds; }
+    void setPingPeriod(unsigned int seconds) override { pingPeriod_ = seconds; }
 
     KivRequestList& requests() { return requests_; }
     KivConnectionChecker& checker() { return checker_; }
@@ -177,7 +182,13 @@ class KivConnection : public QObject {
     // the web sign-in with `ticket`, or unchanged when it is null. Any thread.
     void sessionAuthorized(const QString& ticket, const QString& url);
 
-    bool showErrorMessage(int code) { return alerts_.showErrorMessage(code); }
+    bool showErrorMessage(int code) override { return alerts_.showErrorMessage(code); }
+
+    // What the packet processor asks on the main thread.
+    bool hasRequestWithId(int reqId) override { return requests_.getWithId(reqId) != nullptr; }
+    // Resolves the web-session request `reqId`: with a ticket its page opens
+    // signed in, without one it stays unopened.
+    void webSessionReply(int reqId, const std::optional<QString>& ticket) override;
 
     // The 32-bit colour number of a rich text's background.
     static quint32 colourNumber(const QColor& colour);
@@ -200,6 +211,9 @@ class KivConnection : public QObject {
     int recorded(int result, QObject* object, int reqType, const QString& strParam1 = {},
                  const QString& strParam2 = {}, int intParam1 = 0);
     void openInBrowser(const QUrl& url);
+    void setConnected(bool connected);
+    void setSessionWanted(bool wanted);
+    bool sendInfo() const;
 
     KivConnectionConfig config_;
     KivConnectionServices services_;

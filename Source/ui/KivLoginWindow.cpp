@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "KivAppIcon.h"
-#include "KivTextFormat.h"
+#include "KivSignInProgressText.h"
 #include "string_numbers.h"
 
 namespace {
@@ -177,28 +177,9 @@ QString KivLoginWindow::progressText() const {
 }
 
 void KivLoginWindow::refreshProgressText() {
-    QStringList lines;
-    if (progress_.attempt > 0 && progress_.lastResult < 0 &&
-        progress_.state == KivSignInProgress::State::waiting) {
-        const int number = KivLoginWindowController::resultTextNumber(progress_.lastResult);
-        const QString reason = number
-                                   ? text_(number)
-                                   : KivTextFormat::fill(text_(lng::kSignInCoreErrorFormat),
-                                                         {QString::number(progress_.lastResult)});
-        lines << KivTextFormat::fill(text_(lng::kSignInFailedFormat),
-                                     {QString::number(progress_.attempt), reason});
-    }
-    if (progress_.state == KivSignInProgress::State::connecting) {
-        lines << KivTextFormat::fill(text_(lng::kSignInConnectingFormat),
-                                     {QString::number(progress_.attempt)});
-    } else if (progress_.state == KivSignInProgress::State::waiting) {
-        const qint64 left = QDateTime::currentDateTime().msecsTo(progress_.nextAttempt);
-        const qint64 seconds = std::max<qint64>(0, (left + 999) / 1000);
-        lines << KivTextFormat::fill(text_(lng::kSignInNextAttemptFormat),
-                                     {QString::number(seconds)});
-    }
-    progressLabel_->setText(lines.join('\n'));
-    progressLabel_->setVisible(!lines.isEmpty());
+    const QString text = kivSignInProgressText(progress_, text_);
+    progressLabel_->setText(text);
+    progressLabel_->setVisible(!text.isEmpty());
 }
 
 void KivLoginWindow::setEditable(bool editable) {

@@ -1,5 +1,6 @@
 #include "FacadeFixture.h"
 
+#include <QPointer>
 #include <QString>
 
 #include "KivMainThread.h"
@@ -16,7 +17,7 @@ void FacadeFixture::TearDown() {
 }
 
 KivConnectionConfig FacadeFixture::config(int port, int timeout) const {
-    KivConnectionConfig config;
+    KivConnectionConfig config = KivConnectionConfig::fromService({});
     if (port != 0) {
         config.serverHost = "127.0.0.1";
         config.serverPort = port;
@@ -31,8 +32,8 @@ KivConnection& FacadeFixture::makeFacade(int port, int timeout) {
     services.center = &center_;
     services.alerts = &presenter_;
     services.text = [](int number) { return QStringLiteral("#%1").arg(number); };
-    services.options = [this] { return options_; };
-    services.needsConnection = [] { return false; };
+    services.commonSettings = [this] { return common_; };
+    services.connectionSettings = [this] { return proxy_; };
     services.openUrl = [this](const QUrl& url) {
         EXPECT_TRUE(isMainThread());
         std::lock_guard lock(mutex_);
@@ -51,12 +52,14 @@ int FacadeFixture::handler(TDovConnection*, int code, TDovPacket* pkt, void* dat
     if (code == 0 && pkt->msg == ZOLM_CS_MESSAGE_STATUS)
         event.status = pkt->u.message_status.status;
     if (code == 0 && pkt->msg == ZOLM_CS_GET_WEBS_SESSION_ACK) {
-        KivRequestRef request = self->facade_->requests().getWithId(static_cast<int>(pkt->seq));
-        if (request && pkt->u.webs_session.status == 1) {
-            self->facade_->sessionAuthorized(QString::fromUtf8(pkt->u.webs_session.session),
-                                             request->strParam1);
-            self->facade_->requests().remove(request);
-        }
+        // As the packet processor does: the answer goes to the main thread.
+        std::optional<QString> ticket;
+        if (pkt->u.webs_session.status == 1)
+            ticket = QString::fromUtf8(pkt->u.webs_session.session);
+        QPointer<KivConnection> facade(self->facade_.get());
+        postToMain([facade, seq = static_cast<int>(pkt->seq), ticket] {
+            if (facade) facade->webSessionReply(seq, ticket);
+        });
     }
     self->events_.push_back(event);
     return 0;

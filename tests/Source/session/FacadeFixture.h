@@ -1,8 +1,8 @@
 // A connection facade built the way the application builds it, with the
 // desktop services replaced by recorders: alerts, opened URLs, and the
-// core's events as plain copies. Its event handler resolves web-session
-// answers against the facade's requests on the core's event thread, as the
-// application's packet processor does.
+// core's events as plain copies. Its event handler hands web-session answers
+// to the facade on the main thread, as the application's packet processor
+// does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,7 +44,8 @@ class FacadeFixture : public ::testing::Test {
 
     KivNotificationCenter center_;
     RecordingAlertPresenter presenter_;
-    KivConnectionOptions options_;
+    KivCommonSettings common_;
+    KivConnectionSettings proxy_;
     std::unique_ptr<KivConnection> facade_;
 
     std::mutex mutex_;
