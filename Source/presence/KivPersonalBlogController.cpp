@@ -1,6 +1,7 @@
 #include "KivPersonalBlogController.h"
 
 #include "KivMainThread.h"
+#include "KivTextFormat.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void KivPersonalBlogController::newMailFrom(const QString& from, const QString& 
     if (hooks_.playSoundForEvent) hooks_.playSoundForEvent(kNewMailSound);
     if (hooks_.showNotice)
         hooks_.showNotice(kNoticeLetter, personalData_.email(),
-                          kivFillFormat(text_(kNewLetterFormat), {from, subject}), kMailPicture);
+                          KivTextFormat::fill(text_(kNewLetterFormat), {from, subject}), kMailPicture);
     updateMessagesCount(total);
 }
 

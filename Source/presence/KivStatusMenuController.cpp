@@ -2,6 +2,7 @@
 
 #include "KivCustomStatuses.h"
 #include "KivMainThread.h"
+#include "KivTextFormat.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void KivStatusMenuController::changeStatus(int status, bool store) {
     if (view_) {
         view_->showStatus(KivContactData::statusImageAligned(status), shown);
         view_->showTrayStatus(KivContactData::statusImage(status),
-                              kivFillFormat(text_(kTrayToolTip), {shown}));
+                              KivTextFormat::fill(text_(kTrayToolTip), {shown}));
     }
     if (store && status != kOffline && hooks_.storeAccountValue && !ownAccount().isEmpty()) {
         hooks_.storeAccountValue(ownAccount(), QStringLiteral("lastStatus"),
