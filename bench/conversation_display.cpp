@@ -61,8 +61,8 @@ void fillHistory(const QString& path, int count) {
     TImHistory* history = dovOpenHistory(path.toUtf8().constData());
     if (!history) throw bench::Failure("cannot create " + path.toStdString());
     const QByteArray rtf = richRtf(0);
-    const QByteArray text = QStringLiteral("A stored message with some words in it, number ")
-                                .toUtf8();
+    const QByteArray text =
+        QStringLiteral("A stored message with some words in it, number ").toUtf8();
     for (int i = 0; i < count; ++i) {
         TImMessage m{};
         const QByteArray numbered = text + QByteArray::number(i);
@@ -97,9 +97,11 @@ struct World {
     }
 };
 
-// Lays the document out at a window's width, as a view does before showing it.
+// Lays the document out at a window's width, as a view does before showing
+// it. A view sets the width only when it is resized: setting it lays the
+// whole document out again.
 double layOut(QTextDocument& document) {
-    document.setTextWidth(600);
+    if (document.textWidth() != 600) document.setTextWidth(600);
     return document.size().height();
 }
 
@@ -125,8 +127,7 @@ void openNewest(World& world, int messages) {
         KivMessagesSettings options;
         options.msLoadHistoryMessagesCount = kNewest;
         KivMessageWindowContentController conversation(world.contact, facade, world.smiles,
-                                                       world.language, *world.accountData,
-                                                       options);
+                                                       world.language, *world.accountData, options);
         conversation.loadLastMessagesToHistoryWindow();
         const double height = layOut(*conversation.conversationDocument());
         shown.push_back(bench::secondsSince(start));

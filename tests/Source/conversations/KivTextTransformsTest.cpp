@@ -260,12 +260,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AttributedString, BoldHighlightFindsEveryOccurrenceWithoutRegardToCase) {
     QTextDocument document;
-    QTextCursor(&document)
-        .insertFragment(KivAttributedString::stringWithBoldHighlight("котКОТкот", "КОТ", QFont()));
+    QTextCursor(&document).insertFragment(
+        KivAttributedString::stringWithBoldHighlight("котКОТкот", "КОТ", QFont()));
     std::vector<int> bold;
     for (auto it = document.begin().begin(); !it.atEnd(); ++it)
         if (it.fragment().charFormat().fontWeight() == QFont::Bold)
-            for (int k = 0; k < it.fragment().length(); k += 3) bold.push_back(it.fragment().position() + k);
+            for (int k = 0; k < it.fragment().length(); k += 3)
+                bold.push_back(it.fragment().position() + k);
     EXPECT_EQ(bold, (std::vector<int>{0, 3, 6}));
 }
 
