@@ -25,6 +25,18 @@ void wipe(std::string& secret) {
 
 }  // namespace
 
+KivConnectionConfig KivConnectionConfig::fromService(const KivServiceSettings& service) {
+    KivConnectionConfig config;
+    config.brokerHost = service.brokerHost;
+    config.brokerPort = service.brokerPort;
+    config.webSignIn.endpoint =
+        KivServiceSettings::httpUrl(service.webAuthHost, QStringLiteral("/cgi-bin/auth"));
+    config.webSignIn.sendPageUnencoded = service.webAuthPageAsIs;
+    config.helpUrl =
+        KivServiceSettings::httpUrl(service.webHost, QStringLiteral("/ru/help/ask.html"));
+    return config;
+}
+
 // One sign-in: everything the worker needs, in the core's encodings.
 struct KivConnection::Attempt {
     std::string login;
@@ -112,15 +124,20 @@ QString KivConnection::statusTitle(int status) const {
 }
 
 KivProxyChoice KivConnection::proxyChoice() const {
-    return kivChooseProxy(services_.options ? services_.options().proxy : KivProxySettings{});
+    return kivChooseProxy(services_.connectionSettings ? services_.connectionSettings()
+                                                       : KivConnectionSettings{});
+}
+
+bool KivConnection::sendInfo() const {
+    return !services_.commonSettings || services_.commonSettings().notifyAboutClient;
 }
 
 QString KivConnection::userAgent() const {
-    return config_.identity.userAgent(!services_.options || services_.options().sendInfo);
+    return config_.identity.userAgent(sendInfo());
 }
 
 QString KivConnection::clientDescription() const {
-    return config_.identity.description(!services_.options || services_.options().sendInfo);
+    return config_.identity.description(sendInfo());
 }
 
 int KivConnection::connect(const QString& login, const QString& passwd, int status,
@@ -135,7 +152,8 @@ int KivConnection::connect(const QString& login, const QString& passwd, int stat
     if (!wireLogin || !wirePassword) return DOV_LOGIN_REJECT;
     attempt->proxy = proxyChoice();
     if (pcon_ == nullptr && !attempt->proxy.usable()) {
-        alerts_.showCriticalMessage(attempt->proxy.error);
+        if (services_.text)
+            alerts_.showCriticalMessage(services_.text(int(attempt->proxy.refusal)));
         return DOV_WRONG_PARAMETER;
     }
 
@@ -248,14 +266,14 @@ void KivConnection::openUrlInBrowser(const QString& url, QObject*) {
         sessionAuthorized({}, url);
         return;
     }
-    requests_.add(this, RequestWebSession, seq, url);
+    requests_.addRequest(this, RequestWebSession, seq, url);
 }
 
 void KivConnection::webSessionReply(int reqId, const std::optional<QString>& ticket) {
     assertMainThread();
-    KivRequestRef request = requests_.getWithId(reqId);
+    KivRequestRef request = requests_.getRequestWithId(reqId);
     if (!request || request->requestType != RequestWebSession) return;
-    requests_.remove(request);
+    requests_.delRequest(request);
     if (ticket) sessionAuthorized(*ticket, request->strParam1);
 }
 

@@ -51,8 +51,8 @@ class KivAlertPresenter;
 class KivNetworkReachability;
 class KivNotificationCenter;
 
-// Where the facade finds the service. Every host is configuration; the
-// defaults are neutral placeholders.
+// Where the facade finds the service. Every host is configuration: made
+// from the service settings with fromService().
 struct KivConnectionConfig {
     // The messaging server; an empty host lets the broker name it.
     QString serverHost;
@@ -64,15 +64,11 @@ struct KivConnectionConfig {
     int timeout = 30;
     KivWebSignIn webSignIn;
     // The help page offered with a rejected login (opened signed in).
-    QString helpUrl = QStringLiteral("http://www.example.org/ru/help/ask.html");
+    QString helpUrl;
     KivClientIdentity identity;
-};
 
-// The user's options the facade reads when it needs them.
-struct KivConnectionOptions {
-    KivProxySettings proxy;
-    // Tell the server which client this is (name, version, build) at login.
-    bool sendInfo = true;
+    // The broker, web sign-in and help page of the service's settings.
+    static KivConnectionConfig fromService(const KivServiceSettings& service);
 };
 
 // The desktop and application services the facade uses.
@@ -81,8 +77,12 @@ struct KivConnectionServices {
     KivAlertPresenter* alerts = nullptr;
     // The language string of a number.
     std::function<QString(int)> text;
-    // Read at every sign-in and whenever the core connection is made.
-    std::function<KivConnectionOptions()> options;
+    // The user's options, read at every sign-in (whether to tell the server
+    // which client this is) and whenever the core connection is made (the
+    // proxy); for example [&s] { return s.getConnectionSettings(); }.
+    // Empty: the defaults.
+    std::function<KivCommonSettings()> commonSettings;
+    std::function<KivConnectionSettings()> connectionSettings;
     // The system's network reachability; none: the checker never asks for a
     // reconnect. The facade tells it whether a session is wanted and up.
     KivNetworkReachability* reachability = nullptr;
@@ -185,7 +185,9 @@ class KivConnection : public QObject, public KivPacketProcessor::Facade {
     bool showErrorMessage(int code) override { return alerts_.showErrorMessage(code); }
 
     // What the packet processor asks on the main thread.
-    bool hasRequestWithId(int reqId) override { return requests_.getWithId(reqId) != nullptr; }
+    bool hasRequestWithId(int reqId) override {
+        return requests_.getRequestWithId(reqId) != nullptr;
+    }
     // Resolves the web-session request `reqId`: with a ticket its page opens
     // signed in, without one it stays unopened.
     void webSessionReply(int reqId, const std::optional<QString>& ticket) override;
@@ -213,6 +215,7 @@ class KivConnection : public QObject, public KivPacketProcessor::Facade {
     void openInBrowser(const QUrl& url);
     void setConnected(bool connected);
     void setSessionWanted(bool wanted);
+    bool sendInfo() const;
 
     KivConnectionConfig config_;
     KivConnectionServices services_;

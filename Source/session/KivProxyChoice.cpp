@@ -4,31 +4,21 @@ namespace {
 
 proxy_type_t coreType(int kind) {
     switch (kind) {
-        case 1:
+        case KivProxySocks4:
             return PROXY_TYPE_SOCKS4;
-        case 2:
+        case KivProxySocks5:
             return PROXY_TYPE_SOCKS5;
-        case 3:
-        case 4:
+        case KivProxyHttp:
+        case KivProxyHttps:
             return PROXY_TYPE_HTTP;
         default:
             return PROXY_TYPE_DIRECT;
     }
 }
 
-// The core splits the URL at its first "@" and the user from the password at
-// the first ":" before it: credentials holding those would be mis-split and
-// sent to the wrong place.
-QString credentialsError(const QString& user, const QString& password) {
-    if (user.contains('@') || user.contains(':'))
-        return QStringLiteral("The proxy user name cannot contain \"@\" or \":\".");
-    if (password.contains('@')) return QStringLiteral("The proxy password cannot contain \"@\".");
-    return {};
-}
-
 }  // namespace
 
-KivProxyChoice kivChooseProxy(const KivProxySettings& settings) {
+KivProxyChoice kivChooseProxy(const KivConnectionSettings& settings) {
     KivProxyChoice choice;
     choice.type = coreType(settings.connProxy);
     if (choice.type == PROXY_TYPE_DIRECT) return choice;
@@ -37,7 +27,10 @@ KivProxyChoice kivChooseProxy(const KivProxySettings& settings) {
         QStringLiteral("%1:%2").arg(settings.connServer).arg(settings.connPort);
     QString url;
     if (settings.connAuth && choice.type != PROXY_TYPE_SOCKS4) {
-        choice.error = credentialsError(settings.connUsername, settings.connPassword);
+        // The core splits the URL at its first "@" and the user from the
+        // password at the first ":" before it: credentials holding those
+        // would be mis-split and sent to the wrong place.
+        choice.refusal = KivSettingsController::validate(settings);
         if (!choice.usable()) return choice;
         url = settings.connUsername + ':' + settings.connPassword + '@' + hostPort;
     } else if (choice.type == PROXY_TYPE_SOCKS5) {

@@ -7,26 +7,19 @@
 
 #include <string>
 
+#include "KivOptionRecords.h"
+#include "KivSettingsController.h"
 #include "proxy.h"
-
-struct KivProxySettings {
-    int connProxy = 0;
-    QString connServer;
-    quint16 connPort = 0;
-    bool connAuth = false;
-    QString connUsername;
-    QString connPassword;
-};
 
 struct KivProxyChoice {
     proxy_type_t type = PROXY_TYPE_DIRECT;
     // "[user[:password]@]host:port" in UTF-8; empty for a direct connection.
     std::string url;
-    // Why these settings cannot be used (the connection is then not made);
-    // empty when they can.
-    QString error;
+    // Why these settings cannot be used (the connection is then not made):
+    // credentials that the URL cannot carry.
+    KivSettingsRefusal refusal = KivSettingsRefusal::None;
 
-    bool usable() const { return error.isEmpty(); }
+    bool usable() const { return refusal == KivSettingsRefusal::None; }
 };
 
-KivProxyChoice kivChooseProxy(const KivProxySettings& settings);
+KivProxyChoice kivChooseProxy(const KivConnectionSettings& settings);

@@ -8,7 +8,7 @@
 
 struct KivWebSignIn {
     // The sign-in endpoint (scheme, host, port and path).
-    QString endpoint = QStringLiteral("http://auth.example.org:80/cgi-bin/auth");
+    QString endpoint;
     // Sends the page address as it is instead of percent-encoding it, for a
     // service that wants it so.
     bool sendPageUnencoded = false;

@@ -7,17 +7,21 @@
 #include "KivTestWait.h"
 
 void FacadeFixture::TearDown() {
+    dropFacade();
+    dovShutdown();
+}
+
+void FacadeFixture::dropFacade() {
     {
         // A handler still running on the event thread finishes first.
         std::lock_guard lock(mutex_);
         detached_ = true;
     }
     facade_.reset();
-    dovShutdown();
 }
 
 KivConnectionConfig FacadeFixture::config(int port, int timeout) const {
-    KivConnectionConfig config;
+    KivConnectionConfig config = KivConnectionConfig::fromService({});
     if (port != 0) {
         config.serverHost = "127.0.0.1";
         config.serverPort = port;
@@ -32,13 +36,19 @@ KivConnection& FacadeFixture::makeFacade(int port, int timeout) {
     services.center = &center_;
     services.alerts = &presenter_;
     services.text = [](int number) { return QStringLiteral("#%1").arg(number); };
-    services.options = [this] { return options_; };
+    services.commonSettings = [this] { return common_; };
+    services.connectionSettings = [this] { return proxy_; };
     services.openUrl = [this](const QUrl& url) {
         EXPECT_TRUE(isMainThread());
         std::lock_guard lock(mutex_);
         opened_.push_back(url);
     };
+    dropFacade();
     facade_ = std::make_unique<KivConnection>(config(port, timeout), std::move(services));
+    {
+        std::lock_guard lock(mutex_);
+        detached_ = false;
+    }
     facade_->setHandler(&FacadeFixture::handler, this);
     return *facade_;
 }
@@ -47,7 +57,7 @@ int FacadeFixture::handler(TDovConnection*, int code, TDovPacket* pkt, void* dat
     auto* self = static_cast<FacadeFixture*>(data);
     std::lock_guard lock(self->mutex_);
     if (self->detached_) return 0;
-    SeenEvent event{code, pkt->msg, pkt->seq, 0};
+    SeenEvent event{code, pkt->msg, pkt->seq, 0, self->facade_->connected()};
     if (code == 0 && pkt->msg == ZOLM_CS_MESSAGE_STATUS)
         event.status = pkt->u.message_status.status;
     if (code == 0 && pkt->msg == ZOLM_CS_GET_WEBS_SESSION_ACK) {

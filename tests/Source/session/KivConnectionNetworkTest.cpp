@@ -19,12 +19,12 @@ using namespace std::chrono_literals;
 class FacadeThroughProxy : public FacadeFixture {
   protected:
     void useProxy(int kind, const kivtest::ProxyServer& proxy, bool auth) {
-        options_.proxy.connProxy = kind;
-        options_.proxy.connServer = QString::fromStdString(proxy.host());
-        options_.proxy.connPort = static_cast<quint16>(proxy.port());
-        options_.proxy.connAuth = auth;
-        options_.proxy.connUsername = QString::fromStdString(proxy.credentials().user);
-        options_.proxy.connPassword = QString::fromStdString(proxy.credentials().password);
+        proxy_.connProxy = kind;
+        proxy_.connServer = QString::fromStdString(proxy.host());
+        proxy_.connPort = static_cast<quint16>(proxy.port());
+        proxy_.connAuth = auth;
+        proxy_.connUsername = QString::fromStdString(proxy.credentials().user);
+        proxy_.connPassword = QString::fromStdString(proxy.credentials().password);
     }
 
     e2e::DevServer server_;
@@ -51,7 +51,7 @@ TEST_F(FacadeThroughProxy, HttpsKindTunnelsThroughConnect) {
 TEST_F(FacadeThroughProxy, WrongProxyPasswordFailsTheSignIn) {
     auto proxy = kivtest::startTinyproxy({"ann", "secret"});
     useProxy(3, *proxy, true);
-    options_.proxy.connPassword = "wrong";
+    proxy_.connPassword = "wrong";
     makeFacade(server_.port());
     EXPECT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_CANNOT_CONNECT);
     EXPECT_EQ(server_.control("who"), "ok");
@@ -132,7 +132,7 @@ TEST_F(FacadeFixture, DestroyedWhileSigningIn) {
     bool called = false;
     ASSERT_EQ(facade.connect("ann@kiv.test", "ann-secret", 1, {}, {}, [&](int) { called = true; }),
               DOV_OK);
-    facade_.reset();
+    dropFacade();
     kivtest::processEventsFor(100ms);
     EXPECT_FALSE(called);
 }

@@ -96,12 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FacadeFixture, ProxyPasswordWithAtIsRefusedWithAnAlert) {
-    options_.proxy = {3, "127.0.0.1", 3128, true, "ann", "p@ss"};
+    proxy_ = {3, "127.0.0.1", 3128, true, "ann", "p@ss"};
     KivConnection& facade = makeFacade(1);
     EXPECT_EQ(facade.connect("ann@kiv.test", "ann-secret", 1), DOV_WRONG_PARAMETER);
     ASSERT_EQ(presenter_.shown.size(), 1u);
-    EXPECT_TRUE(presenter_.shown[0].alert.text.contains("@"));
-    EXPECT_FALSE(presenter_.shown[0].alert.text.contains("p@ss"));
+    EXPECT_EQ(presenter_.shown[0].alert.text, "#1090");
 }
 
 TEST_F(FacadeFixture, StatusChangeWhileOfflineAsksForASignIn) {
@@ -136,7 +135,7 @@ TEST_F(FacadeFixture, StatusTitlesComeFromTheLanguage) {
 TEST_F(FacadeFixture, UserAgentFollowsTheOption) {
     KivConnection& facade = makeFacade(0);
     EXPECT_EQ(facade.userAgent(), R"(client="macvesk" version="1.0" build="091221")");
-    options_.sendInfo = false;
+    common_.notifyAboutClient = false;
     EXPECT_TRUE(facade.userAgent().isEmpty());
     EXPECT_TRUE(facade.clientDescription().isEmpty());
 }

@@ -7,14 +7,14 @@ namespace {
 
 struct ProxyRow {
     const char* name;
-    KivProxySettings settings;
+    KivConnectionSettings settings;
     proxy_type_t type;
     const char* url;  // nullptr: refused
 };
 
-KivProxySettings proxy(int kind, bool auth = false, const char* user = "ann",
-                       const char* password = "pw") {
-    KivProxySettings s;
+KivConnectionSettings proxy(int kind, bool auth = false, const char* user = "ann",
+                            const char* password = "pw") {
+    KivConnectionSettings s;
     s.connProxy = kind;
     s.connServer = QStringLiteral("proxy.example.org");
     s.connPort = 3128;
@@ -34,7 +34,7 @@ TEST_P(ProxyUrls, GiveTypeAndUrl) {
         EXPECT_FALSE(choice.usable());
         EXPECT_TRUE(choice.url.empty());
     } else {
-        EXPECT_TRUE(choice.usable()) << choice.error.toStdString();
+        EXPECT_TRUE(choice.usable());
         EXPECT_EQ(choice.url, row.url);
     }
 }
@@ -66,9 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProxyChoice, RefusalSaysWhy) {
-    const KivProxyChoice choice = kivChooseProxy(proxy(3, true, "ann", "p@ss"));
-    EXPECT_TRUE(choice.error.contains("@"));
-    EXPECT_FALSE(choice.error.contains("p@ss"));  // the password itself is never shown
+    EXPECT_EQ(kivChooseProxy(proxy(3, true, "ann", "p@ss")).refusal,
+              KivSettingsRefusal::ProxyPasswordHoldsAt);
+    EXPECT_EQ(kivChooseProxy(proxy(2, true, "a:nn", "pw")).refusal,
+              KivSettingsRefusal::ProxyUserHoldsSeparator);
 }
 
 }  // namespace

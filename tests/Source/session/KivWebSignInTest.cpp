@@ -19,7 +19,7 @@ class SignInAddresses : public ::testing::TestWithParam<SignInRow> {};
 
 TEST_P(SignInAddresses, EncodeEachValue) {
     const SignInRow& row = GetParam();
-    KivWebSignIn signIn;
+    KivWebSignIn signIn{"http://auth.example.org:80/cgi-bin/auth"};
     const QUrl url = signIn.url(QString::fromUtf8(row.email), QString::fromUtf8(row.ticket),
                                 QString::fromUtf8(row.page));
     ASSERT_TRUE(url.isValid()) << url.errorString().toStdString();
@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebSignIn, PageCanBeSentAsItIs) {
-    KivWebSignIn signIn;
-    signIn.sendPageUnencoded = true;
+    KivWebSignIn signIn{"http://auth.example.org/cgi-bin/auth", true};
     const QUrl url = signIn.url("ann@kiv.test", "t&x", "http://w.example.org/a b");
     EXPECT_EQ(url.query(QUrl::FullyEncoded).toStdString(),
               "Login=ann%40kiv.test&vesk=t%26x&page=http://w.example.org/a%20b"
@@ -64,8 +63,7 @@ TEST(WebSignIn, PageCanBeSentAsItIs) {
 }
 
 TEST(WebSignIn, EndpointIsConfiguration) {
-    KivWebSignIn signIn;
-    signIn.endpoint = "http://127.0.0.1:8080/cgi-bin/auth";
+    KivWebSignIn signIn{"http://127.0.0.1:8080/cgi-bin/auth"};
     const QUrl url = signIn.url("a@b", "t", "p");
     EXPECT_EQ(url.host(), "127.0.0.1");
     EXPECT_EQ(url.port(), 8080);
