@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "KivTextFormat.h"
 #include "string_numbers.h"
 
 namespace KivClientProgram {
@@ -61,8 +62,9 @@ QString displayText(const QString& userAgent, const KivTextLookup& text) {
     QString result = text(client ? client->text : uint16_t{lng::kClientUnknown});
     const QString version = parts.size() > 1 ? value(parts[1]) : QString();
     const QString build = parts.size() > 2 ? value(parts[2]) : QString();
-    if (!version.isEmpty()) result += kivFillFormat(text(lng::kClientVersionFormat), {version});
-    if (!build.isEmpty()) result += kivFillFormat(text(lng::kClientBuildFormat), {build});
+    if (!version.isEmpty())
+        result += KivTextFormat::fill(text(lng::kClientVersionFormat), {version});
+    if (!build.isEmpty()) result += KivTextFormat::fill(text(lng::kClientBuildFormat), {build});
     return result;
 }
 

@@ -90,25 +90,6 @@ bool isUrlCharacter(QChar c) {
     return kUrlCharacters.contains(c);
 }
 
-struct Picture {
-    int position;
-    QString name;
-};
-
-std::vector<Picture> picturesOf(const QTextDocument& document) {
-    std::vector<Picture> pictures;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isImageFormat()) continue;
-            const QString name = fragment.charFormat().toImageFormat().name();
-            if (name.isEmpty()) continue;
-            for (int k = 0; k < fragment.length(); ++k)
-                pictures.push_back({fragment.position() + k, name});
-        }
-    return pictures;
-}
-
 struct Letter {
     char16_t cyrillic;
     const char* latin;
@@ -178,22 +159,79 @@ void KivTextTransforms::collectHyperlinks(QTextDocument* message, const QString&
 
 void KivTextTransforms::replaceSmiles(QTextDocument* message, bool withTag, int smileCount,
                                       const KivSmilesSetController& smiles) {
-    const std::vector<Picture> pictures = picturesOf(*message);
+    const QList<int> positions = smilePositions(*message);
     int left = 0;
-    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
         if (message->isEmpty()) return;
-        const KivSmile* smile = smiles.getSmileWithImageName(it->name);
         if (smileCount > 0 && left < smileCount) {
             ++left;
             continue;
         }
-        QString replacement;
-        if (smile) replacement = withTag ? smile->getTag() : smile->alt();
+        replaceSmileAt(message, *it, withTag, smiles);
+    }
+}
+
+void KivTextTransforms::replaceSmileAt(QTextDocument* message, int position, bool withTag,
+                                       const KivSmilesSetController& smiles) {
+    QTextCursor cursor(message);
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat format = cursor.charFormat();
+    QString replacement;
+    if (const KivSmile* smile = smiles.getSmileWithImageName(format.toImageFormat().name()))
+        replacement = withTag ? smile->getTag() : smile->alt();
+    cursor.insertText(replacement, textFormatOf(format));
+}
+
+QList<int> KivTextTransforms::smilePositions(const QTextDocument& message, int from) {
+    QList<int> positions;
+    for (QTextBlock block = message.findBlock(from); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat() ||
+                fragment.charFormat().toImageFormat().name().isEmpty())
+                continue;
+            for (int k = 0; k < fragment.length(); ++k)
+                if (fragment.position() + k >= from) positions.append(fragment.position() + k);
+        }
+    return positions;
+}
+
+void KivTextTransforms::removeForeignContent(QTextDocument* message) {
+    struct Span {
+        int position;
+        int length;
+        bool object;
+    };
+    std::vector<Span> spans;
+    for (QTextBlock block = message->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() != QTextFormat::NoObject || format.isImageFormat()) {
+                spans.push_back({fragment.position(), fragment.length(), true});
+                continue;
+            }
+            const QString text = fragment.text();
+            for (qsizetype k = text.indexOf(QChar::ObjectReplacementCharacter); k >= 0;
+                 k = text.indexOf(QChar::ObjectReplacementCharacter, k + 1))
+                spans.push_back({fragment.position() + int(k), 1, true});
+            if (format.isAnchor() && kivSafeLinkTarget(format.anchorHref()).isEmpty())
+                spans.push_back({fragment.position(), fragment.length(), false});
+        }
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
         QTextCursor cursor(message);
         cursor.setPosition(it->position);
-        cursor.setPosition(it->position + 1, QTextCursor::KeepAnchor);
-        const QTextCharFormat format = textFormatOf(cursor.charFormat());
-        cursor.insertText(replacement, format);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        if (it->object) {
+            cursor.removeSelectedText();
+            continue;
+        }
+        QTextCharFormat plain = cursor.charFormat();
+        plain.setAnchor(false);
+        plain.clearProperty(QTextFormat::AnchorHref);
+        plain.clearProperty(QTextFormat::AnchorName);
+        cursor.setCharFormat(plain);
     }
 }
 
@@ -252,7 +290,7 @@ void KivTextTransforms::insertSmile(QTextCursor& cursor, const KivSmile& smile) 
 }
 
 int KivTextTransforms::smileCount(const QTextDocument& message) {
-    return int(picturesOf(message).size());
+    return int(smilePositions(message).size());
 }
 
 QString KivTextTransforms::transliteratedString(const QString& text) {

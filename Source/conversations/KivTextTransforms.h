@@ -7,6 +7,7 @@
 // Positions and lengths are UTF-16 code units. Every operation is stateless.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class KivSmile;
@@ -36,6 +37,18 @@ class KivTextTransforms {
     // as typed.
     static void replaceTagWithSmiles(QTextDocument* message, bool onlyAlt,
                                      const KivSmilesSetController& smiles);
+
+    // One picture at `position` back to its tag or alt text (nothing when the
+    // picture is unknown).
+    static void replaceSmileAt(QTextDocument* message, int position, bool withTag,
+                               const KivSmilesSetController& smiles);
+    // Positions of the named pictures at or after `from`, in order.
+    static QList<int> smilePositions(const QTextDocument& message, int from = 0);
+
+    // Rich text that came from a peer keeps only characters and formats: any
+    // picture or other object is removed and a link whose target is not a
+    // web, file-transfer or mail address loses its link.
+    static void removeForeignContent(QTextDocument* message);
 
     // Inserts the smiley's picture at the cursor, in the cursor's character
     // format, and makes sure the document holds the picture.

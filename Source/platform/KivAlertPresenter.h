@@ -28,5 +28,6 @@ class KivAlertPresenter {
     virtual ~KivAlertPresenter() = default;
     // Main thread only. Presenters show one alert at a time: a second one
     // waits until the first is answered.
-    virtual void present(const KivAlert& alert, std::function<void(const KivAlertAnswer&)> done) = 0;
+    virtual void present(const KivAlert& alert,
+                         std::function<void(const KivAlertAnswer&)> done) = 0;
 };

@@ -25,14 +25,18 @@ bool isKeptAsIs(char c) {
 KivDataRoot::KivDataRoot(QString root) : root_(root.isEmpty() ? defaultRoot() : std::move(root)) {}
 
 QString KivDataRoot::defaultRoot() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vtq");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Vtq");
 }
 
-bool KivDataRoot::ensure() const { return makePrivateDirectory(root_); }
+bool KivDataRoot::ensure() const {
+    return makePrivateDirectory(root_);
+}
 
 bool KivDataRoot::isSafeComponent(const QString& component) {
-    return !component.isEmpty() && component != QLatin1String(".") && component != QLatin1String("..") &&
-           !component.contains(QLatin1Char('/')) && !component.contains(QChar(0));
+    return !component.isEmpty() && component != QLatin1String(".") &&
+           component != QLatin1String("..") && !component.contains(QLatin1Char('/')) &&
+           !component.contains(QChar(0));
 }
 
 QString KivDataRoot::path(const QStringList& components) const {
@@ -67,7 +71,9 @@ QString KivDataRoot::escapeName(const QString& name) {
         if (isKeptAsIs(c) && !(i == 0 && c == '.'))
             escaped += QLatin1Char(c);
         else
-            escaped += QStringLiteral("%%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+            escaped += QStringLiteral("%%1")
+                           .arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'))
+                           .toUpper();
     }
     return escaped.isEmpty() ? QStringLiteral("%00") : escaped;
 }

@@ -20,7 +20,9 @@ struct PendingCall {
     State state = State::queued;
 };
 
-QObject* mainContext() { return QCoreApplication::instance(); }
+QObject* mainContext() {
+    return QCoreApplication::instance();
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ bool runOnMain(std::function<void()> fn, std::chrono::milliseconds limit) {
         },
         Qt::QueuedConnection);
     std::unique_lock lock(call->mutex);
-    if (call->changed.wait_for(lock, limit, [&] { return call->state == State::finished; })) return true;
+    if (call->changed.wait_for(lock, limit, [&] { return call->state == State::finished; }))
+        return true;
     if (call->state == State::queued) {
         call->state = State::abandoned;
         return false;
@@ -71,6 +74,7 @@ bool runOnMain(std::function<void()> fn, std::chrono::milliseconds limit) {
 
 void assertMainThread() {
     if (isMainThread()) return;
-    if (qEnvironmentVariableIsSet("KIV_STRICT_THREADS")) qFatal("model changed outside the main thread");
+    if (qEnvironmentVariableIsSet("KIV_STRICT_THREADS"))
+        qFatal("model changed outside the main thread");
     qCritical("model changed outside the main thread");
 }

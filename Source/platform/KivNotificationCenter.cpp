@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-KivNotificationCenter::Token KivNotificationCenter::addObserver(const QString& name, Observer observer,
+KivNotificationCenter::Token KivNotificationCenter::addObserver(const QString& name,
+                                                                Observer observer,
                                                                 const void* owner) {
     std::lock_guard lock(mutex_);
     const Token token = next_token_++;

@@ -125,7 +125,44 @@
     X(kNoticeMessageFormat, 2010)     \
     X(kNoticeWakeup, 2011)            \
     X(kNoticeStatusFormat, 2012)      \
-    X(kNoticeAuthRequest, 2013)
+    X(kNoticeAuthRequest, 2013)       \
+    X(kSignInTitle, 2100)             \
+    X(kSignInHeading, 2101)           \
+    X(kSignInAccount, 2102)           \
+    X(kSignInDomain, 2103)            \
+    X(kSignInPassword, 2104)          \
+    X(kSignInSavePassword, 2105)      \
+    X(kSignInButton, 2106)            \
+    X(kSignInRegister, 2107)          \
+    X(kSignInForgotPassword, 2108)    \
+    X(kSignInWhy, 2109)               \
+    X(kSignInConnectingFormat, 2110)  \
+    X(kSignInFailedFormat, 2111)      \
+    X(kSignInNextAttemptFormat, 2112) \
+    X(kSignInCoreErrorFormat, 2113)   \
+    X(kMainWindowTitle, 2120)         \
+    X(kMainContactList, 2121)         \
+    X(kMainQuickFilter, 2122)         \
+    X(kMainOnlineOnly, 2123)          \
+    X(kMainSortGroups, 2124)          \
+    X(kMainAntispam, 2125)            \
+    X(kMainSettings, 2126)            \
+    X(kMainStatusButton, 2127)        \
+    X(kMainToolbar, 2128)             \
+    X(kMainMailPanel, 2129)           \
+    X(kMainOwnPicture, 2130)          \
+    X(kMainSignIn, 2131)              \
+    X(kMainSignOut, 2132)             \
+    X(kMainAbout, 2133)               \
+    X(kMainQuit, 2134)                \
+    X(kMainShowWindow, 2135)          \
+    X(kMainStatusMenu, 2136)          \
+    X(kMainEditStatuses, 2137)        \
+    X(kMainCheckMail, 2138)           \
+    X(kAboutTitle, 2140)              \
+    X(kAboutVersionFormat, 2141)      \
+    X(kAboutDescription, 2142)        \
+    X(kAboutCopyright, 2143)
 
 namespace lng {
 

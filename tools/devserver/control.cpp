@@ -156,6 +156,15 @@ std::string Service::control(const std::string& line, Clock::time_point now) {
         outbox_.stall(session, std::chrono::seconds(number));
         return "ok";
     }
+    if (command == "storm") {
+        // storm ACCOUNT COUNT STATUS: COUNT contacts change status at once.
+        auto words = args(3);
+        uint32_t count = 0;
+        Presence p;
+        if (words.size() < 4 || !to_number(words[2], count) || !parse_status_name(words[3], p))
+            return "error usage: storm ACCOUNT COUNT STATUS";
+        return "ok " + std::to_string(status_storm(session, count, p));
+    }
     if (command == "garbage" && has_number && number > 0) {
         std::mt19937 random(std::random_device{}());
         Bytes junk(number);

@@ -52,6 +52,18 @@ void Service::set_presence(Account& account, const Presence& presence) {
     broadcast_presence(account);
 }
 
+size_t Service::status_storm(int watcher, size_t count, const Presence& presence) {
+    const Account* owner = account_of(watcher);
+    size_t sent = 0;
+    for (const Contact& c : owner->contacts) {
+        if (sent == count) break;
+        if ((c.flags & (CONTACT_FLAG_REMOVED | CONTACT_FLAG_PHONE)) || c.email.empty()) continue;
+        send(watcher, user_status(next_seq(watcher), out_status(presence, c.email)));
+        ++sent;
+    }
+    return sent;
+}
+
 void Service::on_change_status(int session, const Frame& frame) {
     auto request = parse_change_status(frame.body);
     Account* account = account_of(session);

@@ -86,6 +86,9 @@ class Service {
     // The status `watcher` sees for `account` at this moment.
     Presence visible_presence(const Account& account, const std::string& watcher) const;
     bool is_online(const Account& account) const;
+    // Sends `watcher` (signed in) a status change of its first `count`
+    // contacts at once, as if they all changed to `presence`; the number sent.
+    size_t status_storm(int watcher, size_t count, const Presence& presence);
 
     // contact_ops.cpp
     void on_add_contact(int session, const Frame& frame);

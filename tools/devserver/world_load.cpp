@@ -89,6 +89,31 @@ void load_contacts(const json& j, Account& account, const std::string& where) {
     }
 }
 
+// "generate": {"groups": G, "contacts": N} adds G groups ("Group 0"...) and
+// N contacts ("contact0@<the account's domain>"...) spread over them in turn,
+// for lists far larger than one would write out.
+void load_generated(const json& j, Account& account, const std::string& where) {
+    if (!j.contains("generate")) return;
+    const json& g = j["generate"];
+    const std::string at = where + " generate";
+    if (!g.is_object()) fail(at, "must be an object");
+    const uint32_t groups = number(g, "groups", at, 1);
+    const uint32_t contacts = number(g, "contacts", at, 0);
+    if (groups == 0 || groups > 250) fail(at, "\"groups\" must be 1 to 250");
+    if (contacts > 100000) fail(at, "\"contacts\" must be at most 100000");
+    const uint32_t first_group = uint32_t(account.groups.size());
+    for (uint32_t i = 0; i < groups; ++i)
+        account.groups.push_back({"Group " + std::to_string(i), (first_group + i) << 24});
+    const std::string domain = account.login.substr(account.login.find('@'));
+    for (uint32_t i = 0; i < contacts; ++i) {
+        Contact contact;
+        contact.email = "contact" + std::to_string(i) + domain;
+        contact.nick = "Contact " + std::to_string(i);
+        contact.group = first_group + i % groups;
+        account.contacts.push_back(std::move(contact));
+    }
+}
+
 void load_offline(const json& j, Account& account, World& world, const std::string& where) {
     for (const json& m : array(j, "offline", where)) {
         std::string at = where + " offline message";
@@ -129,6 +154,7 @@ Account load_account(const json& j, World& world, size_t index) {
     if (j.contains("status_uri")) account.presence.uri = text(j, "status_uri", where);
     load_groups(j, account, where);
     load_contacts(j, account, where);
+    load_generated(j, account, where);
     load_offline(j, account, world, where);
     return account;
 }

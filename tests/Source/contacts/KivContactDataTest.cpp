@@ -5,7 +5,6 @@
 #include "ContactTexts.h"
 #include "KivBirthday.h"
 #include "KivContactData.h"
-#include "KivTextLookup.h"
 
 namespace {
 
@@ -439,12 +438,6 @@ TEST(ContactRecord, CopiesAreIndependentAndResetEmpties) {
     EXPECT_TRUE(data.email().isEmpty());
     EXPECT_TRUE(data.phonesAll().isEmpty());
     EXPECT_FALSE(data.birthDate().isValid());
-}
-
-TEST(TextFormat, FillsEachPlaceholderLiterallyInOrder) {
-    EXPECT_EQ(kivFillFormat(QStringLiteral("%@ wrote %@"), {"%@", "x"}), "%@ wrote x");
-    EXPECT_EQ(kivFillFormat(QStringLiteral("a %@ b %@"), {"1"}), "a 1 b ");
-    EXPECT_EQ(kivFillFormat(QStringLiteral("100%"), {"1"}), "100%");
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST_P(EscapeName, KeepsValidNamesAndNeverLeavesTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, EscapeName,
-    ::testing::Values(EscapeCase{"address", "user.name+tag@quorla.test", "user.name+tag@quorla.test"},
+    ::testing::Values(EscapeCase{"address", "user.name+tag@quorla.test",
+                                 "user.name+tag@quorla.test"},
                       EscapeCase{"phone", "+79161234567", "+79161234567"},
                       EscapeCase{"dot_dot", "..", "%2E."}, EscapeCase{"dot", ".", "%2E"},
                       EscapeCase{"traversal", "../x", "%2E.%2Fx"},

@@ -5,9 +5,12 @@
 TEST(NotificationCenter, DeliversByNameInOrderWithTheDictionary) {
     KivNotificationCenter center;
     std::vector<QString> seen;
-    center.addObserver("KivA", [&](const QString&, const KivUserInfo& info) { seen.push_back("1" + info["k"]); });
-    center.addObserver("KivB", [&](const QString&, const KivUserInfo&) { seen.push_back("other"); });
-    center.addObserver("KivA", [&](const QString&, const KivUserInfo& info) { seen.push_back("2" + info["k"]); });
+    center.addObserver(
+        "KivA", [&](const QString&, const KivUserInfo& info) { seen.push_back("1" + info["k"]); });
+    center.addObserver("KivB",
+                       [&](const QString&, const KivUserInfo&) { seen.push_back("other"); });
+    center.addObserver(
+        "KivA", [&](const QString&, const KivUserInfo& info) { seen.push_back("2" + info["k"]); });
     center.post("KivA", {{"k", "v"}});
     EXPECT_EQ(seen, (std::vector<QString>{"1v", "2v"}));
 }
@@ -16,7 +19,8 @@ TEST(NotificationCenter, ObserverRemovedDuringDeliveryIsNotCalled) {
     KivNotificationCenter center;
     int secondCalls = 0;
     KivNotificationCenter::Token second = 0;
-    center.addObserver("KivA", [&](const QString&, const KivUserInfo&) { center.removeObserver(second); });
+    center.addObserver("KivA",
+                       [&](const QString&, const KivUserInfo&) { center.removeObserver(second); });
     second = center.addObserver("KivA", [&](const QString&, const KivUserInfo&) { ++secondCalls; });
     center.post("KivA");
     center.post("KivA");

@@ -309,4 +309,36 @@ TEST_F(DevserverService, HostileBodiesNeverBreakTheService) {
     EXPECT_EQ(service_.control("who", now_).rfind("ok", 0), 0u);
 }
 
+TEST(DevserverCrowd, GeneratedListAndStatusStorm) {
+    TrafficLog log(LogLevel::Off);
+    FakeOutbox out;
+    Service service(parse_world(R"({"accounts": [{"login": "big@x.test", "password": "p",
+        "groups": [{"name": "Own"}], "generate": {"groups": 10, "contacts": 1000}}]})"),
+                    log, out);
+    const Clock::time_point now = Clock::now();
+    service.connected(1, "peer", now);
+    service.received(1, frame(ZOLM_CS_HELLO, 1), now);
+    service.received(1, frame(ZOLM_CS_LOGIN, 2, login_body("big@x.test", "p")), now);
+    const Account& big = *service.world().find("big@x.test");
+    ASSERT_EQ(big.groups.size(), 11u);
+    ASSERT_EQ(big.contacts.size(), 1000u);
+    EXPECT_EQ(big.groups[10].name, "Group 9");
+    EXPECT_EQ(big.groups[10].flags >> 24, 10u);
+    EXPECT_EQ(big.contacts[999].email, "contact999@x.test");
+    EXPECT_EQ(big.contacts[999].group, 10u);
+
+    out.sent.clear();
+    EXPECT_EQ(service.control("storm big@x.test 600 away", now), "ok 600");
+    const std::vector<uint32_t> codes = out.codes(1);
+    ASSERT_EQ(codes.size(), 600u);
+    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(),
+                            [](uint32_t code) { return code == ZOLM_CS_USER_STATUS; }));
+    const std::string& body = out.sent[1][599].body;
+    EXPECT_EQ(load_u32(reinterpret_cast<const uint8_t*>(body.data())), ZOLM_STATUS_AWAY);
+    EXPECT_NE(body.find("contact599@x.test"), std::string::npos);
+    EXPECT_EQ(service.control("storm big@x.test 5000 online", now), "ok 1000");
+    EXPECT_EQ(service.control("storm big@x.test 5 sleepy", now).rfind("error", 0), 0u);
+    EXPECT_EQ(service.control("storm nobody@x.test 5 online", now).rfind("error", 0), 0u);
+}
+
 }  // namespace

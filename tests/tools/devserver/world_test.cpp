@@ -42,6 +42,9 @@ TEST(DevserverWorld, BrokenWorldsAreRefusedWithAReason) {
         {R"({"ping_period": 0})", "above 0"},
         {R"({"ping_period": -4})", "must be a number"},
         {R"({"moody_period_ms": 1})", "at least 100"},
+        {R"({"accounts": [{"login": "a@b", "generate": {"groups": 0}}]})", "1 to 250"},
+        {R"({"accounts": [{"login": "a@b", "generate": {"contacts": 100001}}]})", "at most 100000"},
+        {R"({"accounts": [{"login": "a@b", "generate": 3}]})", "must be an object"},
     };
     for (const Case& c : cases) {
         try {

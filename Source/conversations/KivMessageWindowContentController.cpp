@@ -1,0 +1,264 @@
+#include "KivMessageWindowContentController.h"
+
+#include <QTextCursor>
+#include <QUrl>
+
+#include "KivCalendarFormat.h"
+#include "KivContactData.h"
+#include "KivHistory.h"
+#include "KivLanguage.h"
+#include "KivMainThread.h"
+#include "KivSettings.h"
+#include "KivTextTransforms.h"
+
+namespace {
+
+enum Text {
+    kMonthBefore = 374,  // 375 January ... 386 December
+    kLastMessageFormat = 657,
+    kTyping = 659,
+    kSmsOut = 660,
+    kSmsIn = 661,
+    kSmsReport = 662,
+};
+
+}  // namespace
+
+KivMessageWindowContentController::KivMessageWindowContentController(
+    const KivContactData& contact, KivHistory& history, const KivSmilesSetController& smiles,
+    const KivLanguage& language, KivSettings& accountData, const KivConversationOptions& options,
+    QObject* parent)
+    : QObject(parent),
+      contact_(contact),
+      history_(history),
+      smiles_(smiles),
+      language_(language),
+      accountData_(accountData),
+      options_(options),
+      conversation_(smiles),
+      input_(smiles) {
+    assertMainThread();
+    input_.setUndoRedoEnabled(true);
+    typingTimer_.setSingleShot(true);
+    typingTimer_.setInterval(kTypingIndicatorTime);
+    connect(&typingTimer_, &QTimer::timeout, this, [this] { setViewLastMessageInfo({}); });
+    writeNotifyTimer_.setSingleShot(true);
+    writeNotifyTimer_.setInterval(kWriteNotifyInterval);
+    loadFormattingSettings();
+}
+
+KivMessageWindowContentController::~KivMessageWindowContentController() = default;
+
+QString KivMessageWindowContentController::title() const {
+    return contact_.alias();
+}
+
+void KivMessageWindowContentController::setTypingIndicatorTime(std::chrono::milliseconds time) {
+    typingTimer_.setInterval(time);
+}
+
+void KivMessageWindowContentController::plainBody(QTextDocument& body, const QString& text,
+                                                  const QTextCharFormat& format) const {
+    body.setDefaultFont(format.font());
+    QTextCursor cursor(&body);
+    cursor.insertText(text, format);
+}
+
+void KivMessageWindowContentController::updateHistory(const QString& text, const QTextDocument* rtf,
+                                                      quint32 flags, int direction,
+                                                      const QColor& bgColor, const QDateTime& date,
+                                                      bool addToHistory) {
+    assertMainThread();
+    if (flags & kFlagTyping) {
+        showTypingIndicator(true);
+        setStatusLine(language_.string(kTyping));
+        typingTimer_.start();
+        return;
+    }
+    KivSmileTextDocument body(smiles_);
+    if (direction == KivConversationDocument::Incoming && ignoreStyle_) {
+        plainBody(body, text, formatting_.typingAttributes());
+    } else if ((flags & kFlagRtf) && rtf) {
+        body.setDefaultFont(KivConversationDocument::baseFont());
+        QTextCursor(&body).insertFragment(QTextDocumentFragment(rtf));
+    } else {
+        QTextCharFormat black;
+        black.setFont(KivConversationDocument::baseFont());
+        black.setForeground(QColor(Qt::black));
+        plainBody(body, text, black);
+    }
+    const QString caption = direction == KivConversationDocument::Outgoing   ? userNick_
+                            : direction == KivConversationDocument::Incoming ? contact_.alias()
+                                                                             : QString();
+    appendEntry(direction, caption, body, date, bgColor);
+    noticeWhenInBackground();
+    if (direction == KivConversationDocument::Incoming)
+        setViewLastMessageInfo(QDateTime::currentDateTime());
+    if (addToHistory)
+        history_.addMessage(QString(), text, QString(), (flags & kFlagRtf) ? rtf : nullptr, flags,
+                            bgColor, direction, date);
+}
+
+QString KivMessageWindowContentController::smsCaption(int direction, const QString& phone) const {
+    const int caption = direction == KivConversationDocument::Outgoing ? kSmsOut : kSmsIn;
+    return QStringLiteral("%1 +%2").arg(language_.string(caption), phone);
+}
+
+void KivMessageWindowContentController::updateHistory(const QString& text, const QString& phone,
+                                                      quint32 flags, int direction,
+                                                      bool addToHistory) {
+    assertMainThread();
+    QTextCharFormat format;
+    format.setFont(KivConversationDocument::baseFont());
+    format.setForeground(QColor(Qt::black));
+    format.setBackground(conversation_.background());
+    QString caption;
+    if (flags & kFlagSmsReport) {
+        direction = KivConversationDocument::Service;
+        format.setForeground(KivConversationDocument::captionColor(direction));
+        caption = language_.string(kSmsReport);
+    } else if (direction == KivConversationDocument::Service) {
+        caption = language_.string(kSmsReport);
+    } else {
+        caption = smsCaption(direction, phone);
+    }
+    KivSmileTextDocument body(smiles_);
+    plainBody(body, text, format);
+    appendEntry(direction, caption, body, {}, {});
+    noticeWhenInBackground();
+    if (direction == KivConversationDocument::Incoming)
+        setViewLastMessageInfo(QDateTime::currentDateTime());
+    if (addToHistory)
+        history_.addMessage(QString(), text, phone, nullptr, flags, QColor(), direction);
+}
+
+void KivMessageWindowContentController::appendEntry(int direction, const QString& caption,
+                                                    QTextDocument& body, const QDateTime& date,
+                                                    const QColor& bgColor) {
+    // A new entry ends the contact's typing.
+    typingTimer_.stop();
+    const QColor background =
+        bgColor.isValid() && !ignoreStyle_ ? bgColor : formatting_.background();
+    if (direction == KivConversationDocument::Incoming) conversation_.setBackground(background);
+    conversation_.append(direction, caption, body, date, options_.showSmilesInGraphicMode);
+}
+
+void KivMessageWindowContentController::noticeWhenInBackground() {
+    if (hidden_ || !windowActive_) emit attentionWanted();
+}
+
+void KivMessageWindowContentController::loadLastMessagesToHistoryWindow() {
+    assertMainThread();
+    if (!options_.loadHistoryInMessageWindow) return;
+    for (const KivHistoryMessage& message :
+         history_.readLastMessages(options_.loadHistoryMessagesCount)) {
+        KivSmileTextDocument body(smiles_);
+        if ((message.flags & kFlagRtf) && message.hasRtf()) {
+            body.setDefaultFont(KivConversationDocument::baseFont());
+            QTextCursor(&body).insertFragment(message.rtf());
+        } else {
+            QTextCharFormat black;
+            black.setFont(KivConversationDocument::baseFont());
+            black.setForeground(QColor(Qt::black));
+            plainBody(body, message.text, black);
+        }
+        QString caption;
+        if (message.flags & kFlagSms)
+            caption = smsCaption(message.dir, message.phone);
+        else
+            caption =
+                message.dir == KivConversationDocument::Incoming ? contact_.alias() : userNick_;
+        appendEntry(message.dir, caption, body, message.dateTime, message.bgColor);
+    }
+    setViewLastMessageInfo({});
+}
+
+void KivMessageWindowContentController::setViewLastMessageInfo(const QDateTime& date) {
+    assertMainThread();
+    showTypingIndicator(false);
+    const QDateTime when = date.isValid() ? date : history_.lastMessageTime();
+    if (!when.isValid()) {
+        setStatusLine(QString());
+        return;
+    }
+    const QString month = language_.string(kMonthBefore + when.toLocalTime().date().month());
+    QString format = language_.string(kLastMessageFormat);
+    format.replace(QStringLiteral("%@"), QString(month).replace(u'%', QStringLiteral("%%")));
+    setStatusLine(kivFormatCalendarDate(format, when));
+}
+
+void KivMessageWindowContentController::setStatusLine(const QString& text) {
+    if (text == statusLine_) return;
+    statusLine_ = text;
+    emit statusLineChanged(text);
+}
+
+void KivMessageWindowContentController::showTypingIndicator(bool shown) {
+    if (shown == typingShown_) return;
+    typingShown_ = shown;
+    emit typingIndicatorChanged(shown);
+}
+
+void KivMessageWindowContentController::loadFormattingSettings() {
+    formatting_.load(accountData_);
+    conversation_.setBackground(formatting_.background());
+    emit inputFormattingChanged();
+}
+
+void KivMessageWindowContentController::saveFormattingSettings() {
+    formatting_.save(accountData_);
+    accountData_.flush();
+    emit inputFormattingChanged();
+}
+
+void KivMessageWindowContentController::changeFont(const QFont& font) {
+    assertMainThread();
+    formatting_.setFont(font);
+    saveFormattingSettings();
+}
+
+void KivMessageWindowContentController::changeFontColor(const QColor& color) {
+    assertMainThread();
+    if (!color.isValid()) return;
+    formatting_.setTextColor(color);
+    saveFormattingSettings();
+}
+
+void KivMessageWindowContentController::changeBackgroundColor(const QColor& color) {
+    assertMainThread();
+    if (!color.isValid()) return;
+    formatting_.setBackground(color);
+    conversation_.setBackground(color);
+    saveFormattingSettings();
+}
+
+void KivMessageWindowContentController::setImWindowText(const QString& text) {
+    assertMainThread();
+    input_.clear();
+    QTextCharFormat black;
+    black.setFont(KivConversationDocument::baseFont());
+    black.setForeground(QColor(Qt::black));
+    QTextCursor(&input_).insertText(text, black);
+}
+
+void KivMessageWindowContentController::insertSmile(QTextCursor& caret, const KivSmile& smile) {
+    assertMainThread();
+    if (caret.document() != &input_) return;
+    KivTextTransforms::insertSmile(caret, smile);
+    emit inputFocusWanted();
+}
+
+void KivMessageWindowContentController::textDidChange() {
+    assertMainThread();
+    if (!options_.notifyAboutWriting || input_.isEmpty() || writeNotifyTimer_.isActive()) return;
+    writeNotifyTimer_.start();
+    emit writeNotifyWanted();
+}
+
+QString KivMessageWindowContentController::webMailComposePath() const {
+    const QString email = contact_.email();
+    if (email.isEmpty()) return {};
+    // The address comes from the server: encoded, it cannot add query keys.
+    return QStringLiteral("/cgi-bin/sentmsg?To=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(email, "@"));
+}

@@ -1,0 +1,158 @@
+// One contact's conversation: the conversation view (a document), the
+// message input, the status line with the typing indicator, and the writing
+// of every message to the contact's history. The contact owns it for its own
+// life; a message window or tab shows it through the documents and signals
+// below and tells it whether it is visible.
+//
+// Everything here runs on the main thread.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+
+#include "KivConversationDocument.h"
+#include "KivInputFormatting.h"
+#include "KivSmileTextDocument.h"
+
+class KivContactData;
+class KivHistory;
+class KivLanguage;
+class KivSettings;
+class KivSmile;
+class KivSmilesSetController;
+
+// The message options a conversation reads.
+struct KivConversationOptions {
+    bool loadHistoryInMessageWindow = true;
+    int loadHistoryMessagesCount = 10;
+    bool notifyAboutWriting = true;
+    bool showSmilesInGraphicMode = true;
+};
+
+class KivMessageWindowContentController : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr quint32 kFlagRtf = 0x80;
+    static constexpr quint32 kFlagTyping = 0x400;
+    static constexpr quint32 kFlagSms = 0x800;
+    static constexpr quint32 kFlagSmsReport = 0x2000;
+    // How long the typing indicator stays after the contact's last typing
+    // notice, and how often the user's own typing is announced at most.
+    static constexpr std::chrono::milliseconds kTypingIndicatorTime{11000};
+    static constexpr std::chrono::milliseconds kWriteNotifyInterval{10000};
+
+    // `accountData` is the account's data file (input formatting); `history`
+    // the contact's history file; `userNick` the signed-in user's nick.
+    KivMessageWindowContentController(const KivContactData& contact, KivHistory& history,
+                                      const KivSmilesSetController& smiles,
+                                      const KivLanguage& language, KivSettings& accountData,
+                                      const KivConversationOptions& options,
+                                      QObject* parent = nullptr);
+    ~KivMessageWindowContentController() override;
+
+    const KivContactData& contactData() const { return contact_; }
+    // The window or tab title: the contact's alias.
+    QString title() const;
+
+    // What the views show.
+    QTextDocument* conversationDocument() { return conversation_.document(); }
+    KivConversationDocument& conversation() { return conversation_; }
+    QTextDocument* inputDocument() { return &input_; }
+    QColor conversationBackground() const { return conversation_.background(); }
+    const QString& statusLine() const { return statusLine_; }
+    bool isTypingIndicatorShown() const { return typingShown_; }
+
+    // Fills the conversation view with the newest stored messages.
+    void loadLastMessagesToHistoryWindow();
+    // Shows (and with `addToHistory` stores) an instant message or a typing
+    // notice. `rtf` is the rich text (used when flags hold 0x80), or null.
+    // Direction 0 received, 1 sent, 2 service notice (never stored).
+    void updateHistory(const QString& text, const QTextDocument* rtf, quint32 flags, int direction,
+                       const QColor& bgColor, const QDateTime& date, bool addToHistory);
+    // Shows (and stores) an SMS or an SMS delivery report (flags 0x2000,
+    // shown as a service notice).
+    void updateHistory(const QString& text, const QString& phone, quint32 flags, int direction,
+                       bool addToHistory);
+    // Hides the typing indicator and shows when the last message came: at
+    // `date`, or as the history knows it when `date` is invalid.
+    void setViewLastMessageInfo(const QDateTime& date);
+
+    void updateUserNick(const QString& nick) { userNick_ = nick; }
+    // Show incoming text as plain text in the user's own style.
+    void setIgnoreStyle(bool ignore) { ignoreStyle_ = ignore; }
+    bool ignoreStyle() const { return ignoreStyle_; }
+
+    // Visibility, told by the window: hidden, or shown but not the key window.
+    void setHidden(bool hidden) { hidden_ = hidden; }
+    bool isHidden() const { return hidden_; }
+    void setWindowActive(bool active) { windowActive_ = active; }
+
+    // The input's look, kept in the account's data file.
+    void loadFormattingSettings();
+    QTextCharFormat typingAttributes() const { return formatting_.typingAttributes(); }
+    QColor inputBackground() const { return formatting_.background(); }
+    void changeFont(const QFont& font);
+    void changeFontColor(const QColor& color);
+    // Also the conversation view's background.
+    void changeBackgroundColor(const QColor& color);
+
+    // Replaces the input's text with plain text in black Helvetica 12.
+    void setImWindowText(const QString& text);
+    // Inserts the smiley's picture at the input's caret.
+    void insertSmile(QTextCursor& caret, const KivSmile& smile);
+    // The input changed (typed by the user).
+    void textDidChange();
+
+    // The web-mail compose page for the contact ("/cgi-bin/sentmsg?To=" and
+    // the address, percent-encoded); empty for a contact without e-mail.
+    QString webMailComposePath() const;
+
+    // For tests and tuning: the typing indicator's time.
+    void setTypingIndicatorTime(std::chrono::milliseconds time);
+
+  signals:
+    void statusLineChanged(const QString& text);
+    void typingIndicatorChanged(bool shown);
+    // A message arrived while the conversation was not in front: blink the tab.
+    void attentionWanted();
+    // The user is typing: tell the contact (at most once per interval).
+    void writeNotifyWanted();
+    void inputFormattingChanged();
+    void inputFocusWanted();
+
+  private:
+    void appendEntry(int direction, const QString& caption, QTextDocument& body,
+                     const QDateTime& date, const QColor& bgColor);
+    void plainBody(QTextDocument& body, const QString& text, const QTextCharFormat& format) const;
+    void noticeWhenInBackground();
+    void setStatusLine(const QString& text);
+    void showTypingIndicator(bool shown);
+    void saveFormattingSettings();
+    QString smsCaption(int direction, const QString& phone) const;
+
+    const KivContactData& contact_;
+    KivHistory& history_;
+    const KivSmilesSetController& smiles_;
+    const KivLanguage& language_;
+    KivSettings& accountData_;
+    KivConversationOptions options_;
+
+    KivConversationDocument conversation_;
+    KivSmileTextDocument input_;
+    KivInputFormatting formatting_;
+    QString userNick_;
+    QString statusLine_;
+    bool typingShown_ = false;
+    bool ignoreStyle_ = false;
+    bool hidden_ = true;
+    bool windowActive_ = false;
+    // Single-shot timers of the main thread: they need no stopping when the
+    // conversation goes, unlike sleeping worker threads.
+    QTimer typingTimer_;
+    QTimer writeNotifyTimer_;
+};

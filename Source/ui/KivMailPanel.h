@@ -1,0 +1,33 @@
+// The account holder's panel at the top of the contact list: the own
+// picture, nick and address, and the button with the unread-mail count.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+class KivMailPanel : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit KivMailPanel(QWidget* parent = nullptr);
+
+    void setAccessibleTexts(const QString& panel, const QString& picture, const QString& mail);
+    void setOwn(const QString& nick, const QString& email);
+    void setPicture(const QPixmap& picture);
+    void setMailText(const QString& text);
+
+    QString nick() const;
+    QString mailText() const;
+
+  signals:
+    void picturePressed();
+    void mailPressed();
+
+  private:
+    QToolButton* picture_ = nullptr;
+    QLabel* nick_ = nullptr;
+    QLabel* email_ = nullptr;
+    QToolButton* mail_ = nullptr;
+};
