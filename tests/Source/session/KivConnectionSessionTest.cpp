@@ -38,8 +38,11 @@ TEST_F(FacadeSession, SignInDeliversTheOutcomeInOrder) {
     EXPECT_EQ(*result, DOV_OK);
     EXPECT_EQ(steps, (std::vector<std::string>{"timers on", "done", "finished 0"}));
     EXPECT_TRUE(facade.checker().running());
-    // The session's first packets reach the handler.
-    EXPECT_TRUE(waitForEvent(ZOLM_CS_CONTACT_LIST));
+    // The session's first packets reach the handler, never ahead of the news
+    // that the session is up.
+    auto list = waitForEvent(ZOLM_CS_CONTACT_LIST);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->connected);
 
     // Signing in again first ends the running session.
     steps.clear();
@@ -191,6 +194,18 @@ TEST_F(FacadeSession, UnansweredRequestStaysPending) {
     KivRequestRef request = facade.requests().getRequestWithId(static_cast<int>(report->seq));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->intParam1, 5);
+}
+
+TEST_F(FacadeSession, DestroyedWhileEventsArrive) {
+    e2e::Client bob("127.0.0.1", server_.port());
+    ASSERT_EQ(bob.login("bob@kiv.test", "bob-secret"), DOV_OK);
+    makeFacade(server_.port());
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
+    for (int i = 0; i < 50; ++i) bob.send("ann@kiv.test", "message " + std::to_string(i));
+    ASSERT_TRUE(waitForEvent(ZOLM_CS_MESSAGE_ACK));
+    // The core may still be dispatching to the facade's callback as it goes.
+    dropFacade();
+    kivtest::processEventsFor(200ms);
 }
 
 TEST_F(FacadeSession, PagesOpenSignedInThroughATicket) {
