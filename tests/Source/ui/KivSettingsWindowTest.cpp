@@ -2,11 +2,10 @@
 #include "KivPasswordStore.h"
 #include "KivSettingsController.h"
 #include "KivSettingsWindow.h"
+#include "KivTestWait.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -19,37 +18,6 @@
 
 namespace {
 
-// The widgets need a QApplication; the cases drive them directly and let the
-// event loop run where the options store answers later.
-class WidgetsEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("KIV_STRICT_THREADS", "1");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kiv-test-no-session-bus");
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kiv-test-no-system-bus");
-        static int argc = 1;
-        static char name[] = "kiv_settings_window_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
-
-template <typename Condition>
-bool waitUntil(Condition condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 class SettingsWindowWidgets : public ::testing::Test {
   protected:
     // A window over a fresh settings controller, shown on its last page.
@@ -60,7 +28,8 @@ class SettingsWindowWidgets : public ::testing::Test {
     Opened open() {
         Opened opened;
         opened.settings = std::make_unique<KivSettingsController>(root_, passwords_);
-        EXPECT_TRUE(waitUntil([&] { return !opened.settings->isProxyPasswordPending(); }));
+        EXPECT_TRUE(kivtest::waitUntil([&] { return !opened.settings->isProxyPasswordPending(); },
+                                       std::chrono::seconds(5)));
         opened.window = std::make_unique<KivSettingsWindow>(
             *opened.settings, language_, [this](uint16_t n) { return language_.string(n); });
         opened.window->showWindow();
