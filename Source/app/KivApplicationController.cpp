@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr auto kFrameKey = "interface/main_window_frame";
-
 // Status menu tags and the statuses they stand for.
 struct FixedStatus {
     int tag;
@@ -45,21 +43,18 @@ QString readPasswordFile(const QString& path) {
     return QString::fromUtf8(file.readLine()).trimmed();
 }
 
-int languageIndex(const KivDataRoot& root) {
-    bool ok = false;
-    const int index =
-        KivSettings::getOnly(root, KivSettings::globalFile(), "language/language").toInt(&ok);
-    return ok ? index : 0;
-}
-
 }  // namespace
 
 KivApplicationController::KivApplicationController(const KivCommandLine& options, QObject* parent)
     : QObject(parent), options_(options), dataRoot_(options.dataRoot) {
     dataRoot_.ensure();
-    language_ = std::make_unique<KivLanguage>(KivLanguage::nameForIndex(languageIndex(dataRoot_)));
     secrets_ = std::make_unique<KivSecretStore>();
-    accounts_ = std::make_unique<KivSettingsAccountStore>(dataRoot_, *secrets_);
+    passwords_ = std::make_unique<KivPasswordStore>(dataRoot_, secrets_.get(),
+                                                    KivPasswordStore::loadCipherKey(dataRoot_));
+    settings_ = std::make_unique<KivSettingsController>(dataRoot_, *passwords_);
+    language_ = std::make_unique<KivLanguage>(
+        KivLanguage::nameForIndex(settings_->getLanguageSettings().lngLanguage));
+    accounts_ = std::make_unique<KivSettingsAccountStore>(dataRoot_, *settings_, *passwords_);
     alerts_ = std::make_unique<KivMessageBoxAlertPresenter>();
     mainWindow_ = std::make_unique<KivMainWindow>(textLookup());
     alerts_->setParentWindow(mainWindow_.get());
@@ -67,14 +62,18 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
     services.center = &center_;
     services.alerts = alerts_.get();
     services.text = [this](int number) { return text(number); };
+    services.commonSettings = [this] { return settings_->getCommonSettings(); };
+    services.connectionSettings = [this] { return settings_->getConnectionSettings(); };
     connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
     signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
     trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
 
+    const KivServiceSettings service = settings_->getServiceSettings();
     KivLoginWindowController::Config config;
-    config.registerUrl = "http://quorla.test/signup";
-    config.forgotPasswordUrl = "http://quorla.test/password";
-    config.whyUrl = "http://quorla.test/help/signin";
+    config.domains = service.mailDomains();
+    config.registerUrl = KivServiceSettings::httpUrl(service.webHost, "/signup");
+    config.forgotPasswordUrl = KivServiceSettings::httpUrl(service.webHost, "/password");
+    config.whyUrl = KivServiceSettings::httpUrl(service.webHost, "/help/signin");
     loginController_ = std::make_unique<KivLoginWindowController>(*signInLink_, *accounts_, *this,
                                                                   *alerts_, textLookup(), config);
     loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
@@ -102,11 +101,13 @@ KivApplicationController::~KivApplicationController() {
     mainWindow_.reset();
     alerts_.reset();
     accounts_.reset();
-    secrets_.reset();
     language_.reset();
+    settings_.reset();
+    passwords_.reset();
+    secrets_.reset();
 }
 
-KivAccountStore& KivApplicationController::sharedSettings() {
+KivAccountStore& KivApplicationController::accounts() {
     return *accounts_;
 }
 
@@ -137,9 +138,7 @@ void KivApplicationController::wireWindows() {
         QApplication::quit();
     });
     connect(&window, &KivMainWindow::closed, this, [this] {
-        KivSettings settings(dataRoot_, KivSettings::globalFile());
-        settings.set(kFrameKey, mainWindow_->frame());
-        settings.flush();
+        settings_->setContactListFrame(mainWindow_->frame());
         if (!trayIcon_->available()) QApplication::quit();
     });
     connect(loginController_.get(), &KivLoginWindowController::progressChanged, this,
@@ -175,8 +174,7 @@ void KivApplicationController::statusPicked(int tag, const QString& title) {
 
 void KivApplicationController::applicationDidFinishLaunching() {
     birthdayTimers_->start();
-    mainWindow_->restoreFrame(
-        KivSettings::getOnly(dataRoot_, KivSettings::globalFile(), kFrameKey));
+    if (const auto frame = settings_->contactListFrame()) mainWindow_->restoreFrame(*frame);
     trayIcon_->show();
     showMainWindow();
     if (!options_.login.isEmpty()) {
@@ -188,9 +186,7 @@ void KivApplicationController::applicationDidFinishLaunching() {
 }
 
 void KivApplicationController::applicationWillTerminate() {
-    KivSettings settings(dataRoot_, KivSettings::globalFile());
-    settings.set(kFrameKey, mainWindow_->frame());
-    settings.flush();
+    settings_->setContactListFrame(mainWindow_->frame());
     if (connection_->connected()) connection_->disconnect();
 }
 
@@ -205,7 +201,7 @@ bool KivApplicationController::restartApplication(bool updated) {
 }
 
 KivConnectionConfig KivApplicationController::connectionConfig() const {
-    KivConnectionConfig config = KivConnectionConfig::fromService({});
+    KivConnectionConfig config = KivConnectionConfig::fromService(settings_->getServiceSettings());
     if (options_.server.isSet()) {
         config.serverHost = options_.server.host;
         config.serverPort = options_.server.port;
@@ -218,12 +214,9 @@ KivConnectionConfig KivApplicationController::connectionConfig() const {
 }
 
 KivBirthdayOptions KivApplicationController::birthdayOptions() const {
-    KivSettings settings(dataRoot_, KivSettings::globalFile());
-    KivBirthdayOptions options;
-    options.birthday = settings.getBool("notifications/birthday", true);
-    options.everyHours = settings.getBool("notifications/birthday_hours", true);
-    options.hoursCount = settings.getInt("notifications/birthday_hours_count", 6);
-    return options;
+    const KivNotificationsSettings notifications = settings_->getNotificationsSettings();
+    return {notifications.notifyBirthday, notifications.notifyBirthdayEveryHours,
+            notifications.notifyBirthdayHours};
 }
 
 void KivApplicationController::showStatus(int status, const QString& title) {

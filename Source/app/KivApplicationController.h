@@ -16,7 +16,9 @@
 #include "KivLanguage.h"
 #include "KivLoginWindowController.h"
 #include "KivNotificationCenter.h"
+#include "KivPasswordStore.h"
 #include "KivSecretStore.h"
+#include "KivSettingsController.h"
 #include "KivSignInServices.h"
 #include "KivStatusButton.h"
 
@@ -49,7 +51,8 @@ class KivApplicationController : public QObject, public KivSignInPresence {
 
     const KivDataRoot& dataRoot() const { return dataRoot_; }
     const KivLanguage& sharedLanguage() const { return *language_; }
-    KivAccountStore& sharedSettings();
+    KivSettingsController& sharedSettings() { return *settings_; }
+    KivAccountStore& accounts();
     KivConnection& sharedConnection() { return *connection_; }
     KivNotificationCenter& notificationCenter() { return center_; }
     KivLoginWindowController& sharedLoginWindow() { return *loginController_; }
@@ -80,8 +83,10 @@ class KivApplicationController : public QObject, public KivSignInPresence {
 
     KivCommandLine options_;
     KivDataRoot dataRoot_;
-    std::unique_ptr<KivLanguage> language_;
     std::unique_ptr<KivSecretStore> secrets_;
+    std::unique_ptr<KivPasswordStore> passwords_;
+    std::unique_ptr<KivSettingsController> settings_;
+    std::unique_ptr<KivLanguage> language_;
     std::unique_ptr<KivSettingsAccountStore> accounts_;
     std::unique_ptr<KivMessageBoxAlertPresenter> alerts_;
     KivNotificationCenter center_;

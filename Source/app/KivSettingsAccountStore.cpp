@@ -2,18 +2,10 @@
 
 #include "KivSettings.h"
 
-KivSettingsAccountStore::KivSettingsAccountStore(const KivDataRoot& root, KivSecretStore& secrets)
-    : root_(root), passwords_(root, &secrets, KivPasswordStore::loadCipherKey(root)) {}
-
-QString KivSettingsAccountStore::lastAccount() const {
-    return KivSettings::getOnly(root_, KivSettings::globalFile(), "general/last_account");
-}
-
-void KivSettingsAccountStore::setLastAccount(const QString& account) {
-    KivSettings settings(root_, KivSettings::globalFile());
-    settings.set("general/last_account", account);
-    settings.flush();
-}
+KivSettingsAccountStore::KivSettingsAccountStore(const KivDataRoot& root,
+                                                 KivSettingsController& settings,
+                                                 KivPasswordStore& passwords)
+    : root_(root), settings_(settings), passwords_(passwords) {}
 
 QString KivSettingsAccountStore::accountValue(const QString& account, const QString& key) const {
     return KivSettings::getOnly(root_, KivSettings::accountFile(account), key);
@@ -35,8 +27,8 @@ void KivSettingsAccountStore::readPassword(const QString& account,
 }
 
 void KivSettingsAccountStore::savePassword(const QString& account, const QString& password) {
-    passwords_.save(KivPasswordSlot::account(account), password, [](bool ok, const QString&) {
-        if (!ok) qWarning("the password could not be saved");
+    passwords_.save(KivPasswordSlot::account(account), password, [](bool ok, const QString& error) {
+        if (!ok) qWarning("the password could not be saved: %s", qPrintable(error));
     });
 }
 

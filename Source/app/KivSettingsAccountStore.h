@@ -1,19 +1,20 @@
-// Account values in the data files (the global "data.vtq" and each account's
-// own "data.vtq") and saved passwords in the desktop's secret store (an
-// encrypted file where none runs).
+// The sign-in's account values: the last account from the shared settings,
+// each account's values in its own data file, saved passwords through the
+// password store (secret store, else the encrypted form).
 #pragma once
 
 #include "KivDataRoot.h"
 #include "KivPasswordStore.h"
-#include "KivSecretStore.h"
+#include "KivSettingsController.h"
 #include "KivSignInServices.h"
 
 class KivSettingsAccountStore : public KivAccountStore {
   public:
-    KivSettingsAccountStore(const KivDataRoot& root, KivSecretStore& secrets);
+    KivSettingsAccountStore(const KivDataRoot& root, KivSettingsController& settings,
+                            KivPasswordStore& passwords);
 
-    QString lastAccount() const override;
-    void setLastAccount(const QString& account) override;
+    QString lastAccount() const override { return settings_.lastAccount(); }
+    void setLastAccount(const QString& account) override { settings_.setLastAccount(account); }
     QString accountValue(const QString& account, const QString& key) const override;
     void setAccountValue(const QString& account, const QString& key, const QString& value) override;
     void readPassword(const QString& account,
@@ -23,5 +24,6 @@ class KivSettingsAccountStore : public KivAccountStore {
 
   private:
     const KivDataRoot& root_;
-    KivPasswordStore passwords_;
+    KivSettingsController& settings_;
+    KivPasswordStore& passwords_;
 };

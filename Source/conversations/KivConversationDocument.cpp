@@ -1,9 +1,14 @@
 #include "KivConversationDocument.h"
 
+#include <QSet>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include <algorithm>
+
 #include "KivCalendarFormat.h"
+#include "KivSmilePicture.h"
+#include "KivSmilesSetController.h"
 #include "KivTextTransforms.h"
 
 KivConversationDocument::KivConversationDocument(const KivSmilesSetController& smiles,
@@ -12,6 +17,8 @@ KivConversationDocument::KivConversationDocument(const KivSmilesSetController& s
     document_.setUndoRedoEnabled(false);
     document_.setDefaultFont(baseFont());
     setBackground(Qt::white);
+    animation_.setInterval(KivSmilePicture::kFrameMilliseconds);
+    connect(&animation_, &QTimer::timeout, this, &KivConversationDocument::advanceFrames);
 }
 
 QFont KivConversationDocument::baseFont() {
@@ -90,4 +97,42 @@ void KivConversationDocument::keepNewestSmileys(int insertedFrom) {
         KivTextTransforms::replaceSmileAt(&document_, smileys_.front().position(), false, smiles_);
         smileys_.pop_front();
     }
+    updateAnimation();
+}
+
+void KivConversationDocument::setAnimationEnabled(bool enabled) {
+    animationEnabled_ = enabled;
+    updateAnimation();
+}
+
+const KivSmile* KivConversationDocument::animatedSmileAt(const QTextCursor& at) const {
+    QTextCursor picture(at);
+    picture.setPosition(at.position() + 1);
+    const KivSmile* smile =
+        smiles_.getSmileWithImageName(picture.charFormat().toImageFormat().name());
+    return smile && KivSmilePicture::frameCount(*smile) > 1 ? smile : nullptr;
+}
+
+void KivConversationDocument::updateAnimation() {
+    const bool animated =
+        std::any_of(smileys_.begin(), smileys_.end(),
+                    [this](const QTextCursor& at) { return animatedSmileAt(at); });
+    if (animated && animationEnabled_) {
+        if (!animation_.isActive()) animation_.start();
+    } else {
+        animation_.stop();
+    }
+}
+
+void KivConversationDocument::advanceFrames() {
+    ++frame_;
+    QSet<const KivSmile*> done;
+    for (const QTextCursor& at : smileys_) {
+        const KivSmile* smile = animatedSmileAt(at);
+        if (!smile || done.contains(smile)) continue;
+        done.insert(smile);
+        document_.addResource(QTextDocument::ImageResource, QUrl(smile->imageFileName()),
+                              KivSmilePicture::frame(*smile, frame_));
+    }
+    emit framesAdvanced();
 }

@@ -9,11 +9,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <deque>
 
 #include "KivSmileTextDocument.h"
 
+class KivSmile;
 class KivSmilesSetController;
 
 class KivConversationDocument : public QObject {
@@ -41,6 +43,11 @@ class KivConversationDocument : public QObject {
     void append(int direction, const QString& caption, QTextDocument& body, const QDateTime& date,
                 bool graphicSmileys);
 
+    // Animated smileys step through their frames while enabled (the view is
+    // shown); a view repaints on framesAdvanced.
+    void setAnimationEnabled(bool enabled);
+    bool isAnimating() const { return animation_.isActive(); }
+
     // The view's background colour.
     QColor background() const { return background_; }
     void setBackground(const QColor& color);
@@ -48,13 +55,21 @@ class KivConversationDocument : public QObject {
   signals:
     void backgroundChanged(const QColor& color);
     void entryAppended();
+    void framesAdvanced();
 
   private:
     void keepNewestSmileys(int insertedFrom);
+    // The animated smiley whose picture follows the cursor, or nullptr.
+    const KivSmile* animatedSmileAt(const QTextCursor& at) const;
+    void updateAnimation();
+    void advanceFrames();
 
     const KivSmilesSetController& smiles_;
     KivSmileTextDocument document_;
     QColor background_ = Qt::white;
     // One cursor before each picture, oldest first; cursors follow edits.
     std::deque<QTextCursor> smileys_;
+    QTimer animation_;
+    bool animationEnabled_ = true;
+    int frame_ = 0;
 };

@@ -26,7 +26,7 @@ enum Text {
 
 KivMessageWindowContentController::KivMessageWindowContentController(
     const KivContactData& contact, KivHistory& history, const KivSmilesSetController& smiles,
-    const KivLanguage& language, KivSettings& accountData, const KivConversationOptions& options,
+    const KivLanguage& language, KivSettings& accountData, const KivMessagesSettings& options,
     QObject* parent)
     : QObject(parent),
       contact_(contact),
@@ -44,7 +44,13 @@ KivMessageWindowContentController::KivMessageWindowContentController(
     connect(&typingTimer_, &QTimer::timeout, this, [this] { setViewLastMessageInfo({}); });
     writeNotifyTimer_.setSingleShot(true);
     writeNotifyTimer_.setInterval(kWriteNotifyInterval);
+    conversation_.setAnimationEnabled(!hidden_);
     loadFormattingSettings();
+}
+
+void KivMessageWindowContentController::setHidden(bool hidden) {
+    hidden_ = hidden;
+    conversation_.setAnimationEnabled(!hidden);
 }
 
 KivMessageWindowContentController::~KivMessageWindowContentController() = default;
@@ -140,7 +146,7 @@ void KivMessageWindowContentController::appendEntry(int direction, const QString
     const QColor background =
         bgColor.isValid() && !ignoreStyle_ ? bgColor : formatting_.background();
     if (direction == KivConversationDocument::Incoming) conversation_.setBackground(background);
-    conversation_.append(direction, caption, body, date, options_.showSmilesInGraphicMode);
+    conversation_.append(direction, caption, body, date, options_.msGraphicalSmiles);
 }
 
 void KivMessageWindowContentController::noticeWhenInBackground() {
@@ -149,9 +155,9 @@ void KivMessageWindowContentController::noticeWhenInBackground() {
 
 void KivMessageWindowContentController::loadLastMessagesToHistoryWindow() {
     assertMainThread();
-    if (!options_.loadHistoryInMessageWindow) return;
+    if (!options_.msLoadHistoryInMessageWindow) return;
     for (const KivHistoryMessage& message :
-         history_.readLastMessages(options_.loadHistoryMessagesCount)) {
+         history_.readLastMessages(options_.msLoadHistoryMessagesCount)) {
         KivSmileTextDocument body(smiles_);
         if ((message.flags & kFlagRtf) && message.hasRtf()) {
             body.setDefaultFont(KivConversationDocument::baseFont());
@@ -250,7 +256,7 @@ void KivMessageWindowContentController::insertSmile(QTextCursor& caret, const Ki
 
 void KivMessageWindowContentController::textDidChange() {
     assertMainThread();
-    if (!options_.notifyAboutWriting || input_.isEmpty() || writeNotifyTimer_.isActive()) return;
+    if (!options_.msNotifyAboutWriting || input_.isEmpty() || writeNotifyTimer_.isActive()) return;
     writeNotifyTimer_.start();
     emit writeNotifyWanted();
 }

@@ -16,6 +16,7 @@
 
 #include "KivConversationDocument.h"
 #include "KivInputFormatting.h"
+#include "KivOptionRecords.h"
 #include "KivSmileTextDocument.h"
 
 class KivContactData;
@@ -24,14 +25,6 @@ class KivLanguage;
 class KivSettings;
 class KivSmile;
 class KivSmilesSetController;
-
-// The message options a conversation reads.
-struct KivConversationOptions {
-    bool loadHistoryInMessageWindow = true;
-    int loadHistoryMessagesCount = 10;
-    bool notifyAboutWriting = true;
-    bool showSmilesInGraphicMode = true;
-};
 
 class KivMessageWindowContentController : public QObject {
     Q_OBJECT
@@ -51,7 +44,7 @@ class KivMessageWindowContentController : public QObject {
     KivMessageWindowContentController(const KivContactData& contact, KivHistory& history,
                                       const KivSmilesSetController& smiles,
                                       const KivLanguage& language, KivSettings& accountData,
-                                      const KivConversationOptions& options,
+                                      const KivMessagesSettings& options,
                                       QObject* parent = nullptr);
     ~KivMessageWindowContentController() override;
 
@@ -83,12 +76,15 @@ class KivMessageWindowContentController : public QObject {
     void setViewLastMessageInfo(const QDateTime& date);
 
     void updateUserNick(const QString& nick) { userNick_ = nick; }
+    // The message options changed in the settings.
+    void setMessagesSettings(const KivMessagesSettings& options) { options_ = options; }
     // Show incoming text as plain text in the user's own style.
     void setIgnoreStyle(bool ignore) { ignoreStyle_ = ignore; }
     bool ignoreStyle() const { return ignoreStyle_; }
 
     // Visibility, told by the window: hidden, or shown but not the key window.
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    // Smileys animate only while the conversation is shown.
+    void setHidden(bool hidden);
     bool isHidden() const { return hidden_; }
     void setWindowActive(bool active) { windowActive_ = active; }
 
@@ -140,7 +136,7 @@ class KivMessageWindowContentController : public QObject {
     const KivSmilesSetController& smiles_;
     const KivLanguage& language_;
     KivSettings& accountData_;
-    KivConversationOptions options_;
+    KivMessagesSettings options_;
 
     KivConversationDocument conversation_;
     KivSmileTextDocument input_;

@@ -266,14 +266,14 @@ void KivConnection::openUrlInBrowser(const QString& url, QObject*) {
         sessionAuthorized({}, url);
         return;
     }
-    requests_.add(this, RequestWebSession, seq, url);
+    requests_.addRequest(this, RequestWebSession, seq, url);
 }
 
 void KivConnection::webSessionReply(int reqId, const std::optional<QString>& ticket) {
     assertMainThread();
-    KivRequestRef request = requests_.getWithId(reqId);
+    KivRequestRef request = requests_.getRequestWithId(reqId);
     if (!request || request->requestType != RequestWebSession) return;
-    requests_.remove(request);
+    requests_.delRequest(request);
     if (ticket) sessionAuthorized(*ticket, request->strParam1);
 }
 

@@ -185,7 +185,9 @@ class KivConnection : public QObject, public KivPacketProcessor::Facade {
     bool showErrorMessage(int code) override { return alerts_.showErrorMessage(code); }
 
     // What the packet processor asks on the main thread.
-    bool hasRequestWithId(int reqId) override { return requests_.getWithId(reqId) != nullptr; }
+    bool hasRequestWithId(int reqId) override {
+        return requests_.getRequestWithId(reqId) != nullptr;
+    }
     // Resolves the web-session request `reqId`: with a ticket its page opens
     // signed in, without one it stays unopened.
     void webSessionReply(int reqId, const std::optional<QString>& ticket) override;

@@ -63,7 +63,7 @@ int KivConnection::sessionState() const {
 int KivConnection::recorded(int result, QObject* object, int reqType, const QString& strParam1,
                             const QString& strParam2, int intParam1) {
     if (result < 0) return result;
-    requests_.add(object, reqType, result, strParam1, strParam2, intParam1);
+    requests_.addRequest(object, reqType, result, strParam1, strParam2, intParam1);
     return DOV_OK;
 }
 

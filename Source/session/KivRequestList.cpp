@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-KivRequestRef KivRequestList::add(QObject* object, int reqType, int reqId, const QString& strParam1,
-                                  const QString& strParam2, int intParam1) {
+KivRequestRef KivRequestList::addRequest(QObject* object, int reqType, int reqId,
+                                         const QString& strParam1, const QString& strParam2,
+                                         int intParam1) {
     auto request = std::make_shared<KivProtocolRequest>();
     request->object = object;
     request->requestType = reqType;
@@ -16,7 +17,7 @@ KivRequestRef KivRequestList::add(QObject* object, int reqType, int reqId, const
     return request;
 }
 
-KivRequestRef KivRequestList::get(const QObject* object, int reqType, int reqId) const {
+KivRequestRef KivRequestList::getRequest(const QObject* object, int reqType, int reqId) const {
     std::lock_guard lock(mutex_);
     auto found = std::find_if(requests_.begin(), requests_.end(), [&](const KivRequestRef& r) {
         return r->object.data() == object && r->requestType == reqType && r->reqId == reqId;
@@ -24,14 +25,14 @@ KivRequestRef KivRequestList::get(const QObject* object, int reqType, int reqId)
     return found == requests_.end() ? nullptr : *found;
 }
 
-KivRequestRef KivRequestList::getWithId(int reqId) const {
+KivRequestRef KivRequestList::getRequestWithId(int reqId) const {
     std::lock_guard lock(mutex_);
     auto found = std::find_if(requests_.begin(), requests_.end(),
                               [&](const KivRequestRef& r) { return r->reqId == reqId; });
     return found == requests_.end() ? nullptr : *found;
 }
 
-void KivRequestList::remove(const KivRequestRef& request) {
+void KivRequestList::delRequest(const KivRequestRef& request) {
     std::lock_guard lock(mutex_);
     auto found = std::find(requests_.begin(), requests_.end(), request);
     if (found != requests_.end()) requests_.erase(found);

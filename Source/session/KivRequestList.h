@@ -16,15 +16,15 @@ using KivRequestRef = std::shared_ptr<const KivProtocolRequest>;
 
 class KivRequestList {
   public:
-    KivRequestRef add(QObject* object, int reqType, int reqId, const QString& strParam1 = {},
-                      const QString& strParam2 = {}, int intParam1 = 0);
+    KivRequestRef addRequest(QObject* object, int reqType, int reqId, const QString& strParam1 = {},
+                             const QString& strParam2 = {}, int intParam1 = 0);
     // The oldest request matching all three, or null.
-    KivRequestRef get(const QObject* object, int reqType, int reqId) const;
+    KivRequestRef getRequest(const QObject* object, int reqType, int reqId) const;
     // The oldest request with this sequence number, or null. Answers are
     // matched by this alone; the kind is then read from the request.
-    KivRequestRef getWithId(int reqId) const;
+    KivRequestRef getRequestWithId(int reqId) const;
     // Removes this very request; one no longer in the list is left alone.
-    void remove(const KivRequestRef& request);
+    void delRequest(const KivRequestRef& request);
 
     std::size_t size() const;
 

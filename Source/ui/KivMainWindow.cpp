@@ -3,10 +3,12 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -167,12 +169,20 @@ QString KivMainWindow::connectionNote() const {
     return connectionNote_->text();
 }
 
-QString KivMainWindow::frame() const {
-    return QString::fromLatin1(saveGeometry().toBase64());
+QRectF KivMainWindow::frame() const {
+    return QRectF(isMaximized() || isFullScreen() ? normalGeometry() : geometry());
 }
 
-void KivMainWindow::restoreFrame(const QString& frame) {
-    if (!frame.isEmpty()) restoreGeometry(QByteArray::fromBase64(frame.toLatin1()));
+void KivMainWindow::restoreFrame(const QRectF& frame) {
+    QRect wanted = frame.toAlignedRect();
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        wanted.setSize(wanted.size().boundedTo(available.size()));
+        if (!available.contains(wanted.center())) wanted.moveCenter(available.center());
+    }
+    setGeometry(wanted);
 }
 
 void KivMainWindow::closeEvent(QCloseEvent* event) {

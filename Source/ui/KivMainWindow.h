@@ -42,9 +42,10 @@ class KivMainWindow : public QMainWindow {
     QAction& aboutAction() { return *about_; }
     QAction& quitAction() { return *quit_; }
 
-    // The window's frame as text for the settings file, and back.
-    QString frame() const;
-    void restoreFrame(const QString& frame);
+    // The window's frame (position and size, not maximised), and back; a
+    // frame off every screen is moved onto the nearest one.
+    QRectF frame() const;
+    void restoreFrame(const QRectF& frame);
 
   signals:
     void contactActivated(const QModelIndex& index);

@@ -12,7 +12,7 @@ std::unique_ptr<KivHistory> ConversationFixture::openHistory() const {
     return std::make_unique<KivHistory>(root_, KivHistory::contactFile(kAccount, kContact));
 }
 
-void ConversationFixture::reopen(const KivConversationOptions& options) {
+void ConversationFixture::reopen(const KivMessagesSettings& options) {
     controller_.reset();
     history_ = openHistory();
     accountData_ = std::make_unique<KivSettings>(root_, KivSettings::accountFile(kAccount));

@@ -26,7 +26,7 @@ class ConversationFixture : public ::testing::Test {
     ConversationFixture();
 
     // A new controller over the same files (as after a restart).
-    void reopen(const KivConversationOptions& options = {});
+    void reopen(const KivMessagesSettings& options = {});
     std::unique_ptr<KivHistory> openHistory() const;
 
     QTemporaryDir dir_;

@@ -93,9 +93,29 @@ TEST_F(Conversation, OnlyTheNewestTwentySmileysStayPictures) {
     EXPECT_EQ(lines(view)[4], QStringLiteral("[angel_a.gif]"));
 }
 
+TEST_F(Conversation, AnimatedSmileysAnimateOnlyWhileShown) {
+    controller_->updateHistory("<SMILE>id=300 alt='x'</SMILE>", nullptr, 0, Direction::Incoming, {},
+                               {}, false);
+    controller_->setHidden(false);
+    EXPECT_FALSE(controller_->conversation().isAnimating());  // a still picture
+
+    controller_->updateHistory(kAngelTag, nullptr, 0, Direction::Incoming, {}, {}, false);
+    ASSERT_TRUE(controller_->conversation().isAnimating());
+    QTextDocument* view = controller_->conversationDocument();
+    const QImage before =
+        view->resource(QTextDocument::ImageResource, QUrl("angel_a.gif")).value<QImage>();
+    QSignalSpy frames(&controller_->conversation(), &KivConversationDocument::framesAdvanced);
+    ASSERT_TRUE(frames.wait(2000));
+    EXPECT_NE(view->resource(QTextDocument::ImageResource, QUrl("angel_a.gif")).value<QImage>(),
+              before);
+
+    controller_->setHidden(true);
+    EXPECT_FALSE(controller_->conversation().isAnimating());
+}
+
 TEST_F(Conversation, TextModeShowsAltTexts) {
-    KivConversationOptions options;
-    options.showSmilesInGraphicMode = false;
+    KivMessagesSettings options;
+    options.msGraphicalSmiles = false;
     reopen(options);
     controller_->updateHistory("a" + kAngelTag, nullptr, 0, Direction::Incoming, {}, {}, false);
     EXPECT_EQ(lines(*controller_->conversationDocument())[1], QStringLiteral("a:Ангелочек:"));
@@ -222,14 +242,14 @@ TEST_F(Conversation, RecentHistoryIsLoadedWhenWantedInOrderWithItsDatesAndColour
     history_->addMessage(QString(), "sms", "79001234567", nullptr, 0x800, QColor(), 1,
                          old.addSecs(660));
 
-    KivConversationOptions off;
-    off.loadHistoryInMessageWindow = false;
+    KivMessagesSettings off;
+    off.msLoadHistoryInMessageWindow = false;
     reopen(off);
     controller_->loadLastMessagesToHistoryWindow();
     EXPECT_TRUE(controller_->conversationDocument()->isEmpty());
 
-    KivConversationOptions three;
-    three.loadHistoryMessagesCount = 3;
+    KivMessagesSettings three;
+    three.msLoadHistoryMessagesCount = 3;
     reopen(three);
     controller_->loadLastMessagesToHistoryWindow();
     EXPECT_EQ(lines(*controller_->conversationDocument()),

@@ -7,13 +7,17 @@
 #include "KivTestWait.h"
 
 void FacadeFixture::TearDown() {
+    dropFacade();
+    dovShutdown();
+}
+
+void FacadeFixture::dropFacade() {
     {
         // A handler still running on the event thread finishes first.
         std::lock_guard lock(mutex_);
         detached_ = true;
     }
     facade_.reset();
-    dovShutdown();
 }
 
 KivConnectionConfig FacadeFixture::config(int port, int timeout) const {
@@ -39,7 +43,12 @@ KivConnection& FacadeFixture::makeFacade(int port, int timeout) {
         std::lock_guard lock(mutex_);
         opened_.push_back(url);
     };
+    dropFacade();
     facade_ = std::make_unique<KivConnection>(config(port, timeout), std::move(services));
+    {
+        std::lock_guard lock(mutex_);
+        detached_ = false;
+    }
     facade_->setHandler(&FacadeFixture::handler, this);
     return *facade_;
 }
@@ -48,7 +57,7 @@ int FacadeFixture::handler(TDovConnection*, int code, TDovPacket* pkt, void* dat
     auto* self = static_cast<FacadeFixture*>(data);
     std::lock_guard lock(self->mutex_);
     if (self->detached_) return 0;
-    SeenEvent event{code, pkt->msg, pkt->seq, 0};
+    SeenEvent event{code, pkt->msg, pkt->seq, 0, self->facade_->connected()};
     if (code == 0 && pkt->msg == ZOLM_CS_MESSAGE_STATUS)
         event.status = pkt->u.message_status.status;
     if (code == 0 && pkt->msg == ZOLM_CS_GET_WEBS_SESSION_ACK) {

@@ -23,6 +23,8 @@ struct SeenEvent {
     uint32_t msg = 0;
     uint32_t seq = 0;
     uint32_t status = 0;
+    // What the facade said on the event thread as the event arrived.
+    bool connected = false;
 };
 
 class FacadeFixture : public ::testing::Test {
@@ -32,6 +34,8 @@ class FacadeFixture : public ::testing::Test {
     // A facade signing in to 127.0.0.1:`port` (0: no server configured).
     KivConnection& makeFacade(int port, int timeout = 10);
     KivConnectionConfig config(int port, int timeout) const;
+    // Destroys the facade; its handler is not called any more.
+    void dropFacade();
 
     // Signs in and waits for the outcome; the core's result.
     int signIn(const QString& login, const QString& password, int status = 1);

@@ -132,7 +132,7 @@ TEST_F(FacadeFixture, DestroyedWhileSigningIn) {
     bool called = false;
     ASSERT_EQ(facade.connect("ann@kiv.test", "ann-secret", 1, {}, {}, [&](int) { called = true; }),
               DOV_OK);
-    facade_.reset();
+    dropFacade();
     kivtest::processEventsFor(100ms);
     EXPECT_FALSE(called);
 }

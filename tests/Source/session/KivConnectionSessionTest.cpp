@@ -38,8 +38,11 @@ TEST_F(FacadeSession, SignInDeliversTheOutcomeInOrder) {
     EXPECT_EQ(*result, DOV_OK);
     EXPECT_EQ(steps, (std::vector<std::string>{"timers on", "done", "finished 0"}));
     EXPECT_TRUE(facade.checker().running());
-    // The session's first packets reach the handler.
-    EXPECT_TRUE(waitForEvent(ZOLM_CS_CONTACT_LIST));
+    // The session's first packets reach the handler, never ahead of the news
+    // that the session is up.
+    auto list = waitForEvent(ZOLM_CS_CONTACT_LIST);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->connected);
 
     // Signing in again first ends the running session.
     steps.clear();
@@ -120,25 +123,25 @@ TEST_F(FacadeSession, RequestsAreResolvedBySequenceNumber) {
     for (int i = 0; i < 2; ++i) {
         auto report = waitForEvent(ZOLM_CS_MESSAGE_STATUS);
         ASSERT_TRUE(report);
-        KivRequestRef request = facade.requests().getWithId(static_cast<int>(report->seq));
+        KivRequestRef request = facade.requests().getRequestWithId(static_cast<int>(report->seq));
         ASSERT_TRUE(request);
         EXPECT_EQ(request->requestType, RequestMessage);
         EXPECT_EQ(request->object, &asker);
         EXPECT_EQ(request->strParam1, "bob@kiv.test");
-        EXPECT_EQ(facade.requests().get(&asker, RequestMessage, request->reqId), request);
+        EXPECT_EQ(facade.requests().getRequest(&asker, RequestMessage, request->reqId), request);
         numbers.push_back(request->intParam1);
-        facade.requests().remove(request);
+        facade.requests().delRequest(request);
     }
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{7, 8}));
 
     auto added = waitForEvent(ZOLM_CS_ADD_CONTACT_ACK);
     ASSERT_TRUE(added);
-    KivRequestRef group = facade.requests().getWithId(static_cast<int>(added->seq));
+    KivRequestRef group = facade.requests().getRequestWithId(static_cast<int>(added->seq));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->requestType, RequestAddGroup);
     EXPECT_EQ(group->strParam1, "Work");
-    facade.requests().remove(group);
+    facade.requests().delRequest(group);
     EXPECT_EQ(facade.requests().size(), 0u);
 
     // What bob received is the message as sent.
@@ -156,13 +159,13 @@ TEST_F(FacadeSession, ContactEditsAreRecordedWithTheirKind) {
     ASSERT_EQ(facade.moveToGroup(21, 0, "echo@kiv.test", "Echo", {"+7000"}, &asker), DOV_OK);
     auto added = waitForEvent(ZOLM_CS_ADD_CONTACT_ACK);
     ASSERT_TRUE(added);
-    KivRequestRef ignored = facade.requests().getWithId(static_cast<int>(added->seq));
+    KivRequestRef ignored = facade.requests().getRequestWithId(static_cast<int>(added->seq));
     ASSERT_TRUE(ignored);
     EXPECT_EQ(ignored->requestType, RequestAddIgnoredContact);
     EXPECT_EQ(ignored->strParam2, "Cid");
     auto moved = waitForEvent(ZOLM_CS_MODIFY_CONTACT_ACK);
     ASSERT_TRUE(moved);
-    KivRequestRef move = facade.requests().getWithId(static_cast<int>(moved->seq));
+    KivRequestRef move = facade.requests().getRequestWithId(static_cast<int>(moved->seq));
     ASSERT_TRUE(move);
     EXPECT_EQ(move->requestType, RequestMoveContact);
 
@@ -188,9 +191,21 @@ TEST_F(FacadeSession, UnansweredRequestStaysPending) {
     // Once the server reads again the answer finds the request it belongs to.
     auto report = waitForEvent(ZOLM_CS_MESSAGE_STATUS);
     ASSERT_TRUE(report);
-    KivRequestRef request = facade.requests().getWithId(static_cast<int>(report->seq));
+    KivRequestRef request = facade.requests().getRequestWithId(static_cast<int>(report->seq));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->intParam1, 5);
+}
+
+TEST_F(FacadeSession, DestroyedWhileEventsArrive) {
+    e2e::Client bob("127.0.0.1", server_.port());
+    ASSERT_EQ(bob.login("bob@kiv.test", "bob-secret"), DOV_OK);
+    makeFacade(server_.port());
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
+    for (int i = 0; i < 50; ++i) bob.send("ann@kiv.test", "message " + std::to_string(i));
+    ASSERT_TRUE(waitForEvent(ZOLM_CS_MESSAGE_ACK));
+    // The core may still be dispatching to the facade's callback as it goes.
+    dropFacade();
+    kivtest::processEventsFor(200ms);
 }
 
 TEST_F(FacadeSession, PagesOpenSignedInThroughATicket) {

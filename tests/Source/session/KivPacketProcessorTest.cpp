@@ -440,7 +440,7 @@ TEST_F(PacketProcessor, RepliesToOwnRequests) {
 
     const int webSeq = dovGetWEBSSession(pcon_);
     ASSERT_GE(webSeq, 0);
-    postToMain([&] { recorder_.requests.insert(webSeq); });
+    recorder_.requests.insert(webSeq);  // recorded before the answer is handled
     auto web = recorder_.waitFor(QStringLiteral("web %1").arg(webSeq));
     ASSERT_TRUE(web);
     ASSERT_TRUE(web->ticket);
