@@ -1,13 +1,9 @@
 #include "KivConnectionBridge.h"
 
 bool KivConnectionBridge::hasRequestWithId(int reqId) {
-    return connection_.requests().getWithId(reqId) != nullptr;
+    return connection_.hasRequestWithId(reqId);
 }
 
 void KivConnectionBridge::webSessionReply(int reqId, const std::optional<QString>& ticket) {
-    const KivRequestRef request = connection_.requests().getWithId(reqId);
-    if (!request || request->requestType != RequestWebSession) return;
-    // A refused ticket leaves the page unopened; the request is answered either way.
-    if (ticket) connection_.sessionAuthorized(*ticket, request->strParam1);
-    connection_.requests().remove(request);
+    connection_.webSessionReply(reqId, ticket);
 }

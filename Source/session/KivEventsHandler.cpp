@@ -206,12 +206,12 @@ void KivEventsHandler::storeSpam(const KivIncomingMessage& m) {
 
 void KivEventsHandler::deliveryReport(const KivUserInfo& info) {
     if (!services_.requests) return;
-    const KivRequestRef request = services_.requests->getWithId(number(info, "id", -1));
+    const KivRequestRef request = services_.requests->getRequestWithId(number(info, "id", -1));
     if (!request) return;
     if (auto* answer = answerOf<KivMessageDeliveryAnswer>(request))
         answer->messageDeliveryStatus(request->intParam1, request->strParam1,
                                       number(info, "status"));
-    services_.requests->remove(request);
+    services_.requests->delRequest(request);
 }
 
 void KivEventsHandler::logoutOccurs(int reason) {
@@ -229,7 +229,7 @@ void KivEventsHandler::selfUserInfo(const KivUserInfo& info) {
 
 void KivEventsHandler::contactAdded(const KivUserInfo& info) {
     if (!services_.requests) return;
-    const KivRequestRef request = services_.requests->getWithId(number(info, "seq", -1));
+    const KivRequestRef request = services_.requests->getRequestWithId(number(info, "seq", -1));
     if (!request) return;
     if (auto* answer = answerOf<KivContactAddAnswer>(request)) {
         const int id = number(info, "id");
@@ -241,19 +241,19 @@ void KivEventsHandler::contactAdded(const KivUserInfo& info) {
         else if (request->requestType == RequestAddGroup)
             answer->addGroupAfterRequest(request->strParam1, id, status);
     }
-    services_.requests->remove(request);
+    services_.requests->delRequest(request);
 }
 
 void KivEventsHandler::contactModified(const KivUserInfo& info) {
     if (!services_.requests) return;
-    const KivRequestRef request = services_.requests->getWithId(number(info, "seq", -1));
+    const KivRequestRef request = services_.requests->getRequestWithId(number(info, "seq", -1));
     if (!request) return;
     const int status = number(info, "status");
     if (auto* contact = answerOf<KivContactModifyAnswer>(request))
         contact->contactModified(status, request->requestType, request->intParam1);
     else if (auto* group = answerOf<KivGroupModifyAnswer>(request))
         group->groupModified(status, request->requestType, request->intParam1);
-    services_.requests->remove(request);
+    services_.requests->delRequest(request);
 }
 
 void KivEventsHandler::groupsReceived(const KivNotification& n) {
@@ -275,7 +275,7 @@ void KivEventsHandler::contactsReceived(const KivNotification& n) {
 
 void KivEventsHandler::detailsReceived(const KivNotification& n) {
     if (!services_.requests) return;
-    const KivRequestRef request = services_.requests->getWithId(number(n.userInfo, "seq", -1));
+    const KivRequestRef request = services_.requests->getRequestWithId(number(n.userInfo, "seq", -1));
     if (!request) return;
     if (auto* answer = answerOf<KivSearchAnswer>(request)) {
         const auto* rows = std::get_if<QList<KivEventsProfileData>>(&n.object);
@@ -288,5 +288,5 @@ void KivEventsHandler::detailsReceived(const KivNotification& n) {
             }
         }
     }
-    services_.requests->remove(request);
+    services_.requests->delRequest(request);
 }

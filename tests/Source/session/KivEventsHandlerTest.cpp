@@ -246,7 +246,7 @@ TEST_F(EventsHandler, SmsFromAnUnknownNumberIsNotShown) {
 
 TEST_F(EventsHandler, DeliveryReportAnswersItsRequestOnce) {
     Asker asker;
-    requests_.add(&asker, RequestMessage, 17, "bob@kiv.test", {}, 4);
+    requests_.addRequest(&asker, RequestMessage, 17, "bob@kiv.test", {}, 4);
     post(N::messageDeliveryReport, {{"id", "17"}, {"status", "1"}});
     post(N::messageDeliveryReport, {{"id", "17"}, {"status", "1"}});
     EXPECT_EQ(asker.answers, QStringList{"delivery 4 bob@kiv.test 1"});
@@ -255,9 +255,9 @@ TEST_F(EventsHandler, DeliveryReportAnswersItsRequestOnce) {
 
 TEST_F(EventsHandler, ContactAddedAnswersByRequestKind) {
     Asker asker;
-    requests_.add(&asker, RequestAddContact, 5, "cid@kiv.test", "Cid", 0);
-    requests_.add(&asker, RequestAddGroup, 6, "Work", {}, 0);
-    requests_.add(&asker, RequestAddIgnoredContact, 7, "x@kiv.test", "X", 0);
+    requests_.addRequest(&asker, RequestAddContact, 5, "cid@kiv.test", "Cid", 0);
+    requests_.addRequest(&asker, RequestAddGroup, 6, "Work", {}, 0);
+    requests_.addRequest(&asker, RequestAddIgnoredContact, 7, "x@kiv.test", "X", 0);
     post(N::contactAdded, {{"seq", "5"}, {"id", "22"}, {"status", "0"}});
     post(N::contactAdded, {{"seq", "6"}, {"id", "3"}, {"status", "0"}});
     post(N::contactAdded, {{"seq", "7"}, {"id", "23"}, {"status", "0"}});
@@ -270,8 +270,8 @@ TEST_F(EventsHandler, ContactAddedAnswersByRequestKind) {
 TEST_F(EventsHandler, ContactModifiedReachesContactOrGroup) {
     ContactController contact;
     GroupController group;
-    requests_.add(&contact, RequestRemoveContact, 9, {}, {}, 1);
-    requests_.add(&group, RequestRenameGroup, 10);
+    requests_.addRequest(&contact, RequestRemoveContact, 9, {}, {}, 1);
+    requests_.addRequest(&group, RequestRenameGroup, 10);
     post(N::contactModified, {{"seq", "9"}, {"status", "0"}});
     post(N::contactModified, {{"seq", "10"}, {"status", "2"}});
     EXPECT_EQ(contact.answers, QStringList{"contact 0 9 1"});
@@ -280,8 +280,8 @@ TEST_F(EventsHandler, ContactModifiedReachesContactOrGroup) {
 
 TEST_F(EventsHandler, ProfileResultsArriveInOrderWithTheLastMarked) {
     Asker asker;
-    requests_.add(&asker, RequestSearch, 11);
-    requests_.add(&asker, RequestSearch, 12);
+    requests_.addRequest(&asker, RequestSearch, 11);
+    requests_.addRequest(&asker, RequestSearch, 12);
     KivEventsProfileData first, second;
     first.name = "Ann";
     second.name = "Bob";
@@ -293,7 +293,7 @@ TEST_F(EventsHandler, ProfileResultsArriveInOrderWithTheLastMarked) {
 
 TEST_F(EventsHandler, AnswerForAGoneAskerIsDropped) {
     auto asker = std::make_unique<Asker>();
-    requests_.add(asker.get(), RequestMessage, 13, "bob@kiv.test", {}, 1);
+    requests_.addRequest(asker.get(), RequestMessage, 13, "bob@kiv.test", {}, 1);
     asker.reset();
     post(N::messageDeliveryReport, {{"id", "13"}, {"status", "1"}});
     EXPECT_EQ(requests_.size(), 0u);
