@@ -275,7 +275,8 @@ void KivEventsHandler::contactsReceived(const KivNotification& n) {
 
 void KivEventsHandler::detailsReceived(const KivNotification& n) {
     if (!services_.requests) return;
-    const KivRequestRef request = services_.requests->getRequestWithId(number(n.userInfo, "seq", -1));
+    const KivRequestRef request =
+        services_.requests->getRequestWithId(number(n.userInfo, "seq", -1));
     if (!request) return;
     if (auto* answer = answerOf<KivSearchAnswer>(request)) {
         const auto* rows = std::get_if<QList<KivEventsProfileData>>(&n.object);
