@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_figures.h"
+#include "decode.h"
 #include "e2e_support.h"
 #include "improto.h"
 #include "loopback.h"
@@ -35,14 +37,20 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kGroups = 50;
 constexpr int kContacts = 10000;
-constexpr int kLoginRuns = 10;
-constexpr int kRate = 1000;  // messages per second
+constexpr int kMinimumRuns = 10;
+constexpr double kFigureSeconds = 1.0;  // each figure's runs together last at least this
+constexpr int kRate = 1000;             // messages per second
 constexpr int kLoadSeconds = 3;
-constexpr int kPingRuns = 2000;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+// Runs `once` (which returns one run's milliseconds) at least kMinimumRuns
+// times and until kFigureSeconds have passed.
+template <typename Once>
+std::vector<double> repeat(Once once) {
+    std::vector<double> runs;
+    const Clock::time_point start = Clock::now();
+    while (runs.size() < size_t(kMinimumRuns) || bench::secondsSince(start) < kFigureSeconds)
+        runs.push_back(once());
+    return runs;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -51,8 +59,7 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void print(const char* name, double value, const char* unit, double baseline, const char* base) {
-    std::printf("BENCH %s %.3f %s ratio=%.2f baseline=%s\n", name, value, unit,
-                baseline > 0 ? value / baseline : 0.0, base);
+    bench::print(name, value, unit, baseline, base);
 }
 
 std::string big_world() {
@@ -93,19 +100,20 @@ double core_decode_ms(const std::string& world_json) {
     TDovConnection pcon;
     pcon.ibuf = body.data();
     pcon.isize = pcon.ipos = int(body.size());
-    std::vector<double> runs;
-    for (int i = 0; i < kLoginRuns * 3; ++i) {
+    bool decoded = true;
+    const std::vector<double> runs = repeat([&] {
         Clock::time_point start = Clock::now();
         TDovPacket pkt{};
         pkt.msg = ZOLM_CS_CONTACT_LIST;
         if (parse_pkt(&pcon, &pkt, 0, pcon.ipos) != 0 ||
             pkt.u.contact_list.contact_num != kContacts)
-            std::fprintf(stderr, "contact list not decoded\n");
+            decoded = false;
         free_packet(&pkt);
-        runs.push_back(Ms(Clock::now() - start).count());
-    }
+        return Ms(Clock::now() - start).count();
+    });
     pcon.ibuf = nullptr;
-    return median(runs);
+    if (!decoded) throw bench::Failure("the core did not decode the stand-in's contact list");
+    return bench::median(runs);
 }
 
 // Stamps the moment of the first event with a given packet code, and of the
@@ -138,8 +146,7 @@ int login(TDovConnection* pcon, const char* user, const char* password) {
 }
 
 double login_ms(const e2e::DevServer& server) {
-    std::vector<double> runs;
-    for (int i = 0; i < kLoginRuns; ++i) {
+    const std::vector<double> runs = repeat([&] {
         TDovConnection* pcon = dovInit("127.0.0.1", server.port(), PROXY_TYPE_NONE, nullptr);
         Stamps stamps;
         stamps.awaited = ZOLM_CS_CONTACT_LIST;
@@ -147,14 +154,13 @@ double login_ms(const e2e::DevServer& server) {
         Clock::time_point start = Clock::now();
         if (login(pcon, "big@bench.test", "b") != DOV_OK ||
             !stamps.wait_seen(std::chrono::seconds(30))) {
-            std::fprintf(stderr, "sign-in to the big list failed\n");
             dovFree(pcon);
-            return 0;
+            throw bench::Failure("sign-in to the big list failed");
         }
-        runs.push_back(Ms(stamps.seen - start).count());
         dovFree(pcon);
-    }
-    return median(runs);
+        return Ms(stamps.seen - start).count();
+    });
+    return bench::median(runs);
 }
 
 // Round trips of a small message to an echoing thread over loopback.
@@ -182,22 +188,25 @@ double loopback_round_trip_ms() {
         close(peer);
     });
     char msg[64] = {};
-    std::vector<double> runs;
-    for (int i = 0; i < kPingRuns; ++i) {
+    bool lost = false;
+    const std::vector<double> runs = repeat([&] {
         Clock::time_point start = Clock::now();
-        (void)!write(fd, msg, sizeof msg);
         size_t got = 0;
-        while (got < sizeof msg) {
-            ssize_t n = read(fd, msg + got, sizeof msg - got);
-            if (n <= 0) break;
-            got += size_t(n);
+        if (write(fd, msg, sizeof msg) == ssize_t(sizeof msg)) {
+            while (got < sizeof msg) {
+                ssize_t n = read(fd, msg + got, sizeof msg - got);
+                if (n <= 0) break;
+                got += size_t(n);
+            }
         }
-        runs.push_back(Ms(Clock::now() - start).count());
-    }
+        if (got != sizeof msg) lost = true;
+        return Ms(Clock::now() - start).count();
+    });
     close(fd);
     echo.join();
     close(listener);
-    return median(runs);
+    if (lost) throw bench::Failure("the loopback echo lost a reply");
+    return bench::median(runs);
 }
 
 void message_round_trips(const e2e::DevServer& server, double baseline) {
@@ -207,40 +216,49 @@ void message_round_trips(const e2e::DevServer& server, double baseline) {
     dovSetHandler(a, &Stamps::callback, &sa);
     dovSetHandler(b, &Stamps::callback, &sb);
     if (login(a, "a@bench.test", "p") != DOV_OK || login(b, "b@bench.test", "p") != DOV_OK) {
-        std::fprintf(stderr, "sign-in of the two clients failed\n");
-        return;
+        dovFree(a);
+        dovFree(b);
+        throw bench::Failure("sign-in of the two clients failed");
     }
     char to_b[] = "b@bench.test";
     char to_a[] = "a@bench.test";
     std::map<uint32_t, Clock::time_point> sent;
     Clock::time_point start = Clock::now();
     const int total = kRate * kLoadSeconds;
+    int refused = 0;
     for (int i = 0; i < total; ++i) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * i / kRate));
         bool from_a = i % 2 == 0;
         char* address = from_a ? to_b : to_a;
         Clock::time_point now = Clock::now();
         int seq = dovSendMessage(from_a ? a : b, 1, &address, 0, "a message under load", nullptr);
+        if (seq <= 0) ++refused;
         if (from_a && seq > 0) sent.emplace(uint32_t(seq), now);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     std::vector<double> trips;
     {
-        std::lock_guard<std::mutex> lock(sa.mutex);
+        // Every report, or what has come within the time limit.
+        std::unique_lock<std::mutex> lock(sa.mutex);
+        sa.changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            return std::all_of(sent.begin(), sent.end(),
+                               [&](const auto& entry) { return sa.reports.count(entry.first); });
+        });
         for (const auto& [seq, at] : sent) {
             auto it = sa.reports.find(seq);
             if (it != sa.reports.end()) trips.push_back(Ms(it->second - at).count());
         }
     }
+    dovFree(a);
+    dovFree(b);
+    if (refused > 0)
+        throw bench::Failure(std::to_string(refused) + " messages were refused by the core");
     if (trips.size() < sent.size())
-        std::fprintf(stderr, "%zu of %zu delivery reports missing\n", sent.size() - trips.size(),
-                     sent.size());
-    print("devserver_message_round_trip_median", median(trips), "ms", baseline,
+        throw bench::Failure(std::to_string(sent.size() - trips.size()) + " of " +
+                             std::to_string(sent.size()) + " delivery reports were lost");
+    print("devserver_message_round_trip_median", bench::median(trips), "ms", baseline,
           "loopback_round_trip");
     print("devserver_message_round_trip_p99", percentile(trips, 0.99), "ms", baseline,
           "loopback_round_trip");
-    dovFree(a);
-    dovFree(b);
 }
 
 void run() {
@@ -259,13 +277,7 @@ void run() {
 
 int main() {
     // The stand-in stops as the exception unwinds past it.
-    int status = 0;
-    try {
-        run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "devserver_session: %s\n", e.what());
-        status = 1;
-    }
+    const int status = bench::runMain("devserver_session", run);
     dovShutdown();
     return status;
 }

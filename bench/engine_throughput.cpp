@@ -5,8 +5,8 @@
 //   asked for), decoded and delivered: what users receive;
 // - packets with an empty body of a code without a layout: framing and
 //   dispatch only, nothing decoded.
-// The baseline of each is a plain recv() loop over the same bytes in 4096-byte
-// reads. Every run lasts about a second; each figure is the median of five
+// The baseline of each is a plain recv() loop over the same bytes, in reads
+// as large as the engine's. Every run lasts about a second; each figure is the median of five
 // runs, and raw and engine runs alternate in the same process.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "engine.h"
 #include "improto.h"
 #include "loopback.h"
 #include "message_body.h"
@@ -169,11 +170,12 @@ double rawSeconds(size_t count, const Stream& stream) {
         if (fd >= 0) close(fd);
         throw bench::Failure("cannot connect to the sender over loopback");
     }
-    unsigned char buf[4096];
+    // Reads as large as the engine's own.
+    std::vector<unsigned char> buf(DOV_READ_CHUNK);
     const auto start = Clock::now();
     sender.start();
     size_t total = 0;
-    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) total += static_cast<size_t>(n);
+    for (ssize_t n; (n = recv(fd, buf.data(), buf.size(), 0)) > 0;) total += static_cast<size_t>(n);
     const double seconds = bench::secondsSince(start);
     close(fd);
     if (!sender.finish(false) || total != count * (44 + stream.body.size()))
@@ -274,16 +276,25 @@ void measure(const char* rawName, const char* engineName, const char* unit, cons
 
 }  // namespace
 
-int main() {
-    return bench::runMain("engine_throughput", [] {
-        const bench::MessageBody message = bench::messageBody();
-        if (message.bytes.size() != bench::MESSAGE_BODY_SIZE)
-            throw bench::Failure("the message body is not 1 KiB");
-        const Stream text{ZOLM_CS_MESSAGE_ACK, message.bytes};
-        measure("raw_loopback_read_1k_text", "engine_inbound_1k_text_messages", "MB/s", text,
-                &message.text, (44.0 + static_cast<double>(message.bytes.size())) / 1e6);
-        const Stream empty{EMPTY_MSG, {}};
-        measure("raw_loopback_read_empty", "engine_framing_only_empty", "packets/s", empty, nullptr,
-                1.0);
+// engine_throughput [text|empty]...: the named streams, or both.
+int main(int argc, char** argv) {
+    const std::vector<std::string> wanted(argv + 1, argv + argc);
+    const auto runs = [&](const char* stream) {
+        return wanted.empty() || std::find(wanted.begin(), wanted.end(), stream) != wanted.end();
+    };
+    return bench::runMain("engine_throughput", [&] {
+        if (runs("text")) {
+            const bench::MessageBody message = bench::messageBody();
+            if (message.bytes.size() != bench::MESSAGE_BODY_SIZE)
+                throw bench::Failure("the message body is not 1 KiB");
+            const Stream text{ZOLM_CS_MESSAGE_ACK, message.bytes};
+            measure("raw_loopback_read_1k_text", "engine_inbound_1k_text_messages", "MB/s", text,
+                    &message.text, (44.0 + static_cast<double>(message.bytes.size())) / 1e6);
+        }
+        if (runs("empty")) {
+            const Stream empty{EMPTY_MSG, {}};
+            measure("raw_loopback_read_empty", "engine_framing_only_empty", "packets/s", empty,
+                    nullptr, 1.0);
+        }
     });
 }

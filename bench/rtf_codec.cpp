@@ -71,7 +71,12 @@ void BM_html_import(benchmark::State& state) {
         benchmark::DoNotOptimize(document.characterCount());
     }
 }
-BENCHMARK(BM_html_import)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_html_import)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->MinTime(0.25)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_rtf_read(benchmark::State& state) {
     const QByteArray& rtf = message(state.range(0)).rtf;
@@ -82,28 +87,49 @@ void BM_rtf_read(benchmark::State& state) {
         benchmark::DoNotOptimize(document.characterCount());
     }
 }
-BENCHMARK(BM_rtf_read)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_rtf_read)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->MinTime(0.25)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_html_export(benchmark::State& state) {
     const QTextDocument& document = message(state.range(0)).document;
     for (auto _ : state) benchmark::DoNotOptimize(document.toHtml());
 }
-BENCHMARK(BM_html_export)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_html_export)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->MinTime(0.25)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_rtf_write(benchmark::State& state) {
     const QTextDocument& document = message(state.range(0)).document;
     for (auto _ : state) benchmark::DoNotOptimize(KivRtfWriter::write(document));
 }
-BENCHMARK(BM_rtf_write)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_rtf_write)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->MinTime(0.25)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-// Keeps the real time per iteration, in microseconds, of every run.
+// Keeps the median real time per iteration, in microseconds, of every
+// benchmark (five runs of a quarter second or more each). Plain text: a coloured line
+// would hide a figure line from bench/run.
 class TimeKeeper : public benchmark::ConsoleReporter {
   public:
+    TimeKeeper() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate ||
+                run.aggregate_name != "median")
+                continue;
             const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            times[run.benchmark_name()] = run.GetAdjustedRealTime() / perSecond * 1e6;
+            times[run.run_name.function_name + "/" + run.run_name.args] =
+                run.GetAdjustedRealTime() / perSecond * 1e6;
         }
         ConsoleReporter::ReportRuns(runs);
     }

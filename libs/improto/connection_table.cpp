@@ -12,6 +12,7 @@
 #include "improto.h"
 
 std::mutex connection_mutex;
+std::atomic<uint64_t> dispatch_generation{0};
 TDovConnection** connections = nullptr;
 uint32_t connection_count = 0;
 uint32_t connection_size = 0;
@@ -94,6 +95,7 @@ void install_callback(TDovConnection* pcon, dov_callback_t callback, void* data)
     std::lock_guard<std::mutex> handler(pcon->handler_mutex);
     pcon->callback = callback;
     pcon->callback_data = data;
+    dispatch_state_changed();
 }
 
 int dovFree(TDovConnection* pcon) {
@@ -109,6 +111,7 @@ int dovFree(TDovConnection* pcon) {
         if (!connection_valid_nolock(pcon)) return DOV_INVALID_CONNECTION;
         std::lock_guard<std::mutex> lock(pcon->mutex);
         connections[pcon->connectNo] = nullptr;
+        dispatch_state_changed();
         pcon->connectId = 0;
         release_table_if_unused_nolock();
     }

@@ -15,10 +15,14 @@ struct Sinks {
 
 std::mutex sinksMutex;
 Sinks sinks;
-std::atomic<bool> anySink{false};
+}  // namespace
+
+std::atomic<bool> dov_diagnostics_on{false};
+
+namespace {
 
 void emit(bool isError, const char* fmt, va_list args) {
-    if (!anySink.load(std::memory_order_acquire)) return;
+    if (!dov_diagnostics_on.load(std::memory_order_acquire)) return;
     Sinks current;
     {
         std::lock_guard<std::mutex> lock(sinksMutex);
@@ -37,10 +41,11 @@ void emit(bool isError, const char* fmt, va_list args) {
 void dovSetDiagnostics(dov_diag_sink_t debugSink, dov_diag_sink_t errorSink, void* data) {
     std::lock_guard<std::mutex> lock(sinksMutex);
     sinks = Sinks{debugSink, errorSink, data};
-    anySink.store(debugSink != nullptr || errorSink != nullptr, std::memory_order_release);
+    dov_diagnostics_on.store(debugSink != nullptr || errorSink != nullptr,
+                             std::memory_order_release);
 }
 
-void debug(const char* fmt, ...) {
+void dov_debug_line(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     emit(false, fmt, args);

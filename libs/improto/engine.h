@@ -2,6 +2,7 @@
 // operations the I/O thread, the event thread and the handshake share.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -18,6 +19,10 @@ extern uint32_t connection_size;
 
 // Wake-up pipe of the I/O thread (read end, write end; -1 when it could not be made).
 extern int select_pipe[2];
+
+// Most bytes one read of a socket takes. A whole buffer of packets per read
+// keeps the system calls, locks and wake-ups per packet few.
+constexpr size_t DOV_READ_CHUNK = 64 * 1024;
 
 // Ping period used when the server names none (or 0), in seconds.
 constexpr time_t DOV_DEFAULT_PING_PERIOD = 30;
@@ -53,6 +58,14 @@ void event_run_reset();
 
 // Stores the text of the last error, cut to 127 bytes.
 void set_errstr(TDovConnection* pcon, const char* text);
+
+// Counts every change of what the event thread reads to dispatch an event
+// (a connection leaving the table, `connected`, the callback), so that it
+// looks again under the locks only after a change. Bumped after the change.
+extern std::atomic<uint64_t> dispatch_generation;
+inline void dispatch_state_changed() {
+    dispatch_generation.fetch_add(1);
+}
 
 // Installs the event callback; caller holds pcon->mutex.
 void install_callback(TDovConnection* pcon, dov_callback_t callback, void* data);

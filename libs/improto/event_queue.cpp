@@ -1,6 +1,7 @@
 #include "event_queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -19,7 +20,7 @@ std::condition_variable& event_cond() {
     return *cond;
 }
 
-dov_event_t event_queue = {&event_queue, &event_queue, 0, 0, 0, 0, {}};
+dov_event_t event_queue = {&event_queue, &event_queue, 0, 0, 0, 0, 0, {}};
 // Values of dov_event_t::pending. A declined event keeps its place, so the
 // events a connection holds back (during the handshake, for instance) are
 // offered again in the order they arrived.
@@ -198,8 +199,15 @@ void drop_connection_events(TDovConnection* pcon) {
         std::lock_guard<std::mutex> lock(event_mutex);
         for (dov_event_t* ev = event_queue.next; ev != &event_queue;) {
             dov_event_t* next = ev->next;
-            // The event in dispatch belongs to the event thread, which drops it.
-            if (ev->connectId == pcon->connectId && ev->pending != EVENT_IN_DISPATCH) {
+            if (ev->connectId != pcon->connectId) {
+                ev = next;
+                continue;
+            }
+            // An event in dispatch belongs to the event thread, which drops it;
+            // one it has claimed but not reached yet is never dispatched.
+            if (ev->pending == EVENT_IN_DISPATCH) {
+                std::atomic_ref<int>(ev->dropped).store(1, std::memory_order_release);
+            } else {
                 unlink_nolock(ev);
                 batch_add(&dropped, ev);
             }
@@ -232,32 +240,50 @@ void reenable_connection_events(const TDovConnection* pcon) {
     event_cond().notify_one();
 }
 
-dov_event_t* take_event(dov_event_t* done, bool handled) {
-    if (done != nullptr) release_packet(done);
-    std::unique_lock<std::mutex> lock(event_mutex);
-    if (done != nullptr) {
-        unlink_nolock(done);
-        if (handled) clear_pending_nolock(done->connectId);
-        recycle_nolock(done);
+bool event_dropped(const dov_event_t* ev) {
+    return std::atomic_ref<int>(const_cast<int&>(ev->dropped)).load(std::memory_order_acquire) != 0;
+}
+
+bool claim_events(dov_claim_t* claim) {
+    // Packets are released before the lock: freeing them takes the longest.
+    for (int i = 0; i < claim->done; ++i) {
+        if (!(claim->declined && i == claim->done - 1)) release_packet(claim->events[i]);
     }
+    std::unique_lock<std::mutex> lock(event_mutex);
+    for (int i = 0; i < claim->count; ++i) {
+        dov_event_t* ev = claim->events[i];
+        if (i >= claim->done) {
+            ev->pending = EVENT_READY;
+        } else if (claim->declined && i == claim->done - 1) {
+            ev->pending = EVENT_DECLINED;
+            ++declined_count;
+        } else {
+            unlink_nolock(ev);
+            if (claim->handled[i] && declined_count > 0) clear_pending_nolock(ev->connectId);
+            recycle_nolock(ev);
+        }
+    }
+    claim->count = claim->done = 0;
+    claim->declined = false;
     for (;;) {
-        if (stopped) return nullptr;
+        if (stopped) return false;
         dov_event_t* ev = event_queue.next;
         if (declined_count > 0) {
             while (ev != &event_queue && ev->pending != EVENT_READY) ev = ev->next;
         }
-        if (ev != &event_queue) {
-            ev->pending = EVENT_IN_DISPATCH;
-            return ev;
-        }
+        if (ev != &event_queue) break;
         event_cond().wait(lock);
     }
-}
-
-void decline_event(dov_event_t* ev) {
-    std::lock_guard<std::mutex> lock(event_mutex);
-    ev->pending = EVENT_DECLINED;
-    ++declined_count;
+    // With declined events in the queue each one claimed must be the first
+    // ready one at its time, so one at a time.
+    const int limit = declined_count > 0 ? 1 : DOV_CLAIM_MAX;
+    for (dov_event_t* ev = event_queue.next; ev != &event_queue && claim->count < limit;
+         ev = ev->next) {
+        if (ev->pending != EVENT_READY) continue;
+        ev->pending = EVENT_IN_DISPATCH;
+        claim->events[claim->count++] = ev;
+    }
+    return true;
 }
 
 void event_queue_stop() {

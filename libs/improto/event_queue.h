@@ -15,6 +15,7 @@ struct dov_event_t {
     uint32_t connectNo;
     int code;
     int pending;  // 0 ready, 1 declined, 2 being dispatched
+    int dropped;  // set (atomically) when dropped while being dispatched
     TDovPacket pkt;
 };
 
@@ -53,17 +54,31 @@ void drop_connection_events(TDovConnection* pcon);
 // Offers again every queued event of pcon that a callback declined.
 void reenable_connection_events(const TDovConnection* pcon);
 
-// Event thread side. take_event first removes `done` (the event dispatched
-// last, or NULL); a handled one re-enables its connection's declined events, a
-// stale one (its connection is gone) does not. It then blocks until an event
-// that is not pending arrives (NULL once the queue is stopped); that event stays
-// in its place, marked as in dispatch, until it is declined or done.
-dov_event_t* take_event(dov_event_t* done, bool handled);
-// A declined event waits in its place until another event of its connection
-// is handled (or the handshake re-enables it).
-void decline_event(dov_event_t* ev);
+// Events the event thread has taken off the queue to dispatch, in queue order.
+// They stay in their places, marked as in dispatch, until the claim is settled.
+constexpr int DOV_CLAIM_MAX = 64;
+struct dov_claim_t {
+    dov_event_t* events[DOV_CLAIM_MAX];
+    // Per dispatched event: its connection was still there (a handled event
+    // re-enables the events its connection declined).
+    bool handled[DOV_CLAIM_MAX];
+    int count = 0;
+    // Events dispatched so far; when `declined`, the last of them was declined.
+    int done = 0;
+    bool declined = false;
+};
 
-// Makes take_event return NULL; event_queue_restart undoes that after freeing
+// Settles the claim (the first `done` events are removed and recycled, or the
+// last of them declined; the events not dispatched become ready again), then
+// blocks until ready events arrive and claims them: several when no event of
+// the queue is declined, else the first ready one. Returns false once the
+// queue is stopped. One lock round trip serves the whole claim.
+bool claim_events(dov_claim_t* claim);
+// Whether an event of the claim was dropped (its connection disconnected)
+// after it was claimed; such an event is settled without being dispatched.
+bool event_dropped(const dov_event_t* ev);
+
+// Makes claim_events return false; event_queue_restart undoes that after freeing
 // whatever is still queued.
 void event_queue_stop();
 void event_queue_restart();

@@ -176,6 +176,7 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
         std::lock_guard<std::mutex> table(connection_mutex);
         std::lock_guard<std::mutex> lock(pcon->mutex);
         pcon->connected = 1;
+        dispatch_state_changed();
         pcon->ipos = 0;
         pcon->opos = 0;
     }
@@ -200,6 +201,7 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
         if (verdict != 0) {
             close_connection(pcon);
             pcon->connected = 0;
+            dispatch_state_changed();
         }
         install_callback(pcon, pcon->app_callback, pcon->app_callback_data);
     }
@@ -233,6 +235,7 @@ int dovDisconnect(TDovConnection* pcon) {
             return DOV_NOT_CONNECTED;
         }
         pcon->connected = 0;
+        dispatch_state_changed();
         debug("  pcon->connected = 0\n");
         std::lock_guard<std::mutex> lock(pcon->mutex);
         debug("  close proxy\n");

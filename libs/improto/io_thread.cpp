@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr size_t READ_CHUNK = 4096;
 constexpr size_t INPUT_GROWTH_STEP = 512;
 constexpr int WAKE_PERIOD_MS = 1000;
 
@@ -88,7 +87,7 @@ time_t collect_sockets(time_t now, std::vector<pollfd>& fds, std::vector<watched
 
 void read_input(TDovConnection* pcon, int fd, bool* closed) {
     debug("connection id=%d ready for read\n", static_cast<int>(pcon->connectId));
-    const size_t needed = static_cast<size_t>(pcon->ipos) + READ_CHUNK;
+    const size_t needed = static_cast<size_t>(pcon->ipos) + DOV_READ_CHUNK;
     if (needed > static_cast<size_t>(pcon->isize)) {
         const size_t size =
             (needed + INPUT_GROWTH_STEP - 1) / INPUT_GROWTH_STEP * INPUT_GROWTH_STEP;
@@ -97,7 +96,7 @@ void read_input(TDovConnection* pcon, int fd, bool* closed) {
         pcon->ibuf = grown;
         pcon->isize = static_cast<int>(size);
     }
-    const ssize_t n = recv(fd, pcon->ibuf + pcon->ipos, READ_CHUNK, 0);
+    const ssize_t n = recv(fd, pcon->ibuf + pcon->ipos, DOV_READ_CHUNK, 0);
     if (n > 0) {
         debug("connection id=%d readed %d bytes\n", static_cast<int>(pcon->connectId),
               static_cast<int>(n));

@@ -20,6 +20,29 @@ constexpr uint32_t RTF_PART_COUNT = 2;
 constexpr uint32_t RTF_BACKGROUND_LEN = 4;
 constexpr int RTF_BLOCK_OVERHEAD = 16;
 
+// Scratch buffers of the decoding thread, kept between messages; one grown
+// by a large block is let go.
+thread_local std::vector<unsigned char> packed_scratch;
+thread_local std::vector<unsigned char> block_scratch;
+constexpr size_t SCRATCH_KEPT = 64 * 1024;
+
+void release_if_large(std::vector<unsigned char>& scratch) {
+    if (scratch.capacity() > SCRATCH_KEPT) std::vector<unsigned char>().swap(scratch);
+}
+
+// One inflater per decoding thread, reset for every block: setting one up
+// (state and window) costs more than inflating a message.
+struct Inflater {
+    z_stream zs{};
+    bool ready = false;
+    Inflater() { ready = inflateInit(&zs) == Z_OK; }
+    ~Inflater() {
+        if (ready) inflateEnd(&zs);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+};
+
 // Inflates insize bytes into out (at most DOV_RTF_MAX_INFLATED bytes). The
 // buffer starts at eight times the input and grows by that step; inflating
 // goes on while the buffer is full, since zlib may still hold output.
@@ -29,8 +52,9 @@ bool inflate_block(unsigned char* inbuf, int insize, std::vector<unsigned char>&
     out.resize(step);
     debug("insize=%d outsize=%d\n", insize, int(step));
 
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
+    thread_local Inflater inflater;
+    if (!inflater.ready || inflateReset(&inflater.zs) != Z_OK) return false;
+    z_stream& zs = inflater.zs;
     zs.next_in = inbuf;
     zs.avail_in = uInt(insize);
     zs.next_out = out.data();
@@ -62,8 +86,43 @@ bool inflate_block(unsigned char* inbuf, int insize, std::vector<unsigned char>&
         ok = false;
     }
     out.resize(zs.total_out);
-    inflateEnd(&zs);
     return ok;
+}
+
+// Reads the two parts of an inflated block into prtf: 1 when filled.
+int read_block(const std::vector<unsigned char>& block, TDovRTF* prtf) {
+    // All offsets in 64 bits: the lengths come from the sender.
+    const uint64_t total = block.size();
+    if (total <= 7) {
+        debug("cant parse rtf: data is too short\n");
+        return 0;
+    }
+    if (parse_int(block.data()) < RTF_PART_COUNT) {
+        debug("cant parse rtf: no rtf\n");
+        return 0;
+    }
+    const uint64_t rtfLen = parse_int(block.data() + 4);
+    debug("rtflen=%d\n", int(rtfLen));
+    if (total < rtfLen + 8) {
+        debug("cant parse rtf: no rtf data\n");
+        return 0;
+    }
+    if (total < rtfLen + 12) {
+        debug("cant parse rtf: data is too short (no backgrond)\n");
+        return 0;
+    }
+    const uint64_t backLen = parse_int(block.data() + 8 + rtfLen);
+    if (total < rtfLen + 12 + backLen) {
+        debug("cant parse rtf: no background data\n");
+        return 0;
+    }
+
+    auto* text = static_cast<char*>(malloc(rtfLen + 1));
+    memcpy(text, block.data() + 8, rtfLen);
+    text[rtfLen] = '\0';
+    prtf->text = text;
+    prtf->back = backLen >= 4 ? parse_int(block.data() + 12 + rtfLen) : DOV_RTF_NO_BACKGROUND;
+    return 1;
 }
 
 }  // namespace
@@ -129,9 +188,12 @@ int get_rtf(TDovConnection* pcon, int* pos, int end, int* err, TDovRTF* prtf, ch
     *pos += int(itemLen);
 
     // Base64 never decodes to more bytes than it has characters.
-    std::vector<unsigned char> packed(std::max<uint32_t>(itemLen, 1));
+    std::vector<unsigned char>& packed = packed_scratch;
+    packed.resize(std::max<uint32_t>(itemLen, 1));
     const int packedLen = base64_decode(item, int(itemLen), packed.data(), int(packed.size()));
-    return __get_rtf(packed.data(), std::min(packedLen, int(packed.size())), prtf);
+    const int result = __get_rtf(packed.data(), std::min(packedLen, int(packed.size())), prtf);
+    release_if_large(packed);
+    return result;
 }
 
 int __get_rtf(unsigned char* inbuf, int insize, TDovRTF* prtf) {
@@ -139,39 +201,8 @@ int __get_rtf(unsigned char* inbuf, int insize, TDovRTF* prtf) {
         debug("cant parse rtf: data is too short\n");
         return 0;
     }
-    std::vector<unsigned char> block;
-    if (!inflate_block(inbuf, insize, block)) return 0;
-
-    // All offsets in 64 bits: the lengths come from the sender.
-    const uint64_t total = block.size();
-    if (total <= 7) {
-        debug("cant parse rtf: data is too short\n");
-        return 0;
-    }
-    if (parse_int(block.data()) < RTF_PART_COUNT) {
-        debug("cant parse rtf: no rtf\n");
-        return 0;
-    }
-    const uint64_t rtfLen = parse_int(block.data() + 4);
-    debug("rtflen=%d\n", int(rtfLen));
-    if (total < rtfLen + 8) {
-        debug("cant parse rtf: no rtf data\n");
-        return 0;
-    }
-    if (total < rtfLen + 12) {
-        debug("cant parse rtf: data is too short (no backgrond)\n");
-        return 0;
-    }
-    const uint64_t backLen = parse_int(block.data() + 8 + rtfLen);
-    if (total < rtfLen + 12 + backLen) {
-        debug("cant parse rtf: no background data\n");
-        return 0;
-    }
-
-    auto* text = static_cast<char*>(malloc(rtfLen + 1));
-    memcpy(text, block.data() + 8, rtfLen);
-    text[rtfLen] = '\0';
-    prtf->text = text;
-    prtf->back = backLen >= 4 ? parse_int(block.data() + 12 + rtfLen) : DOV_RTF_NO_BACKGROUND;
-    return 1;
+    std::vector<unsigned char>& block = block_scratch;
+    const int result = inflate_block(inbuf, insize, block) ? read_block(block, prtf) : 0;
+    release_if_large(block);
+    return result;
 }

@@ -73,7 +73,7 @@ class HostileServerTest : public SignedInTest {
     static constexpr long MEMORY_MARGIN_MIB = 512;
     // The input buffer holds at most one body below the core's 16 MiB limit;
     // for the small bodies of these tests it stays at a few reads.
-    static constexpr int INPUT_BUFFER_MARGIN = 64 * 1024;
+    static constexpr int INPUT_BUFFER_MARGIN = 4 * int(DOV_READ_CHUNK);
 
     void SetUp() override {
         SignedInTest::SetUp();

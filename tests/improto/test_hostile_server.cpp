@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "engine.h"
 #include "event_queue.h"
 #include "functions.h"
 #include "hostile_fixture.h"
@@ -273,8 +274,8 @@ TEST_F(HostileServerTest, BurstOfTinyPacketsIsDeliveredInOrder) {
 // arrives, in order.
 TEST_F(HostileServerTest, FloodWhileTheCallbackIsStuckKeepsTheQueueBounded) {
     constexpr uint32_t count = 3 * DOV_EVENT_BACKLOG_MARK;
-    // One read past the mark at most: 4096 bytes of header-only packets.
-    constexpr int bound = DOV_EVENT_BACKLOG_MARK + 4096 / ZOLM_HEADER_SIZE + 1;
+    // One read past the mark at most: a read's worth of header-only packets.
+    constexpr int bound = DOV_EVENT_BACKLOG_MARK + int(DOV_READ_CHUNK) / ZOLM_HEADER_SIZE + 1;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> mostQueued{0};

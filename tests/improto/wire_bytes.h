@@ -4,7 +4,6 @@
 // buffers.
 #pragma once
 
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -96,9 +95,7 @@ struct TestConnection {
     TDovConnection con;
     Bytes input;
 
-    ~TestConnection() {
-        free(con.obuf);
-    }
+    ~TestConnection() { free(con.obuf); }
     // Makes `body` the input buffer; returns its end offset.
     int feed(const Bytes& body) {
         input = body;
