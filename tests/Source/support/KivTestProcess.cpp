@@ -2,8 +2,8 @@
 
 #include <QDeadlineTimer>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 namespace kivtest {
 
