@@ -36,21 +36,18 @@ KivContactListModel::Key KivContactListModel::keyFor(
     key.online = contact.isOnline();
     key.alias = contact.data().alias();
     key.contactId = contact.contactId();
-    key.email = contact.data().email();
     key.self = &contact;
     return key;
 }
 
 // The list's orderings (status rank first when sorting by status; online
-// before offline; alias), made total by id, e-mail and identity.
+// before offline; alias), made total by id and identity.
 bool KivContactListModel::less(const Key& a, const Key& b) const {
     if (container_.options().sortByStatus && a.rank != b.rank) return a.rank < b.rank;
     if (a.online != b.online) return a.online;
     if (const int byAlias = QString::compare(a.alias, b.alias, Qt::CaseSensitive))
         return byAlias < 0;
     if (a.contactId != b.contactId) return a.contactId < b.contactId;
-    if (const int byEmail = QString::compare(a.email, b.email, Qt::CaseSensitive))
-        return byEmail < 0;
     return std::less<const void*>()(a.self, b.self);
 }
 

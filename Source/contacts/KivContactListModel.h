@@ -72,14 +72,13 @@ class KivContactListModel : public QAbstractItemModel {
     void endBatch();
 
   private:
-    // Where a contact sorts: status rank, online, alias, then id and e-mail
-    // and the object itself so that no two shown contacts compare equal.
+    // Where a contact sorts: status rank, online, alias, then id and the
+    // object itself so that no two shown contacts compare equal.
     struct Key {
         int rank = 0;
         bool online = false;
         QString alias;
         quint32 contactId = 0;
-        QString email;
         const KivContactViewController* self = nullptr;
     };
     struct Entry {
