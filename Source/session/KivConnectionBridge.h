@@ -1,13 +1,22 @@
-// The connection facade as the status menu sees it.
+// The connection facade as the event translation and the status menu see it.
 #pragma once
 
 #include "KivConnection.h"
+#include "KivPacketProcessor.h"
 #include "KivStatusMenuController.h"
 
-class KivConnectionBridge : public KivStatusMenuController::Session {
+class KivConnectionBridge : public KivPacketProcessor::Facade,
+                            public KivStatusMenuController::Session {
   public:
     explicit KivConnectionBridge(KivConnection& connection) : connection_(connection) {}
 
+    // KivPacketProcessor::Facade
+    void setPingPeriod(unsigned seconds) override { connection_.setPingPeriod(seconds); }
+    bool showErrorMessage(int code) override { return connection_.showErrorMessage(code); }
+    bool hasRequestWithId(int reqId) override;
+    void webSessionReply(int reqId, const std::optional<QString>& ticket) override;
+
+    // KivStatusMenuController::Session
     bool connected() const override { return connection_.connected(); }
     int changeStatus(int status, const QString& title, const QString& description) override {
         return connection_.changeStatus(status, title, description);

@@ -73,7 +73,7 @@ KivSessionRig::KivSessionRig(int port, const QString& account, const QString& pa
     handler =
         std::make_unique<KivEventsHandler>(*contactEvents, *statusMenu, *blog, handlerServices);
     handler->registerServerEvents(center);
-    processor = std::make_unique<KivPacketProcessor>(*handler, *connection);
+    processor = std::make_unique<KivPacketProcessor>(*handler, *bridge);
     connection->setHandler(&KivPacketProcessor::callback, processor.get());
 }
 
