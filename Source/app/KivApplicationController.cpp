@@ -45,7 +45,9 @@ QString readPasswordFile(const QString& path) {
 
 }  // namespace
 
-KivApplicationController::KivApplicationController(const KivCommandLine& options, QObject* parent)
+KivApplicationController::KivApplicationController(const KivCommandLine& options,
+                                                   std::chrono::milliseconds retryInterval,
+                                                   QObject* parent)
     : QObject(parent), options_(options), dataRoot_(options.dataRoot) {
     dataRoot_.ensure();
     secrets_ = std::make_unique<KivSecretStore>();
@@ -71,6 +73,7 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
     const KivServiceSettings service = settings_->getServiceSettings();
     KivLoginWindowController::Config config;
     config.domains = service.mailDomains();
+    config.retryInterval = retryInterval;
     config.registerUrl = KivServiceSettings::httpUrl(service.webHost, "/signup");
     config.forgotPasswordUrl = KivServiceSettings::httpUrl(service.webHost, "/password");
     config.whyUrl = KivServiceSettings::httpUrl(service.webHost, "/help/signin");
@@ -163,6 +166,16 @@ void KivApplicationController::statusPicked(int tag, const QString& title) {
     if (status == 9) {
         loginController_->buttonCancelPressed();
         goOffline();
+        return;
+    }
+    if (connection_->connected()) {
+        const QString shownTitle = title.isEmpty() ? connection_->statusTitle(status) : title;
+        if (connection_->changeStatus(status, shownTitle) >= 0) {
+            showStatus(status, shownTitle);
+            accounts_->setAccountValue(loginController_->email(), "lastStatus",
+                                       QString::number(status));
+            accounts_->setAccountValue(loginController_->email(), "lastStatusTitle", shownTitle);
+        }
         return;
     }
     KivSignInMenuItem item;

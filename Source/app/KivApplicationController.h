@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 #include "KivBirthdayTimers.h"
@@ -37,7 +38,11 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     static constexpr const char* kVersion = "1.0";
     static constexpr const char* kBuild = "091221";
 
-    explicit KivApplicationController(const KivCommandLine& options, QObject* parent = nullptr);
+    // `retryInterval`: the time between sign-in attempts (tests shorten it).
+    explicit KivApplicationController(
+        const KivCommandLine& options,
+        std::chrono::milliseconds retryInterval = std::chrono::seconds(3),
+        QObject* parent = nullptr);
     ~KivApplicationController() override;
 
     // The start-up sequence: timers, windows, then the sign-in with the last

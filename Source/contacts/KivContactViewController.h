@@ -21,6 +21,7 @@ class KivContactViewController {
     KivContactData& data() { return data_; }
     const KivContactData& data() const { return data_; }
     quint32 contactId() const { return contactId_; }
+    // Only while the contact is in no group: a group indexes its contacts by id.
     void setContactId(quint32 contactId) { contactId_ = contactId; }
     quint32 groupId() const { return groupId_; }
     // Stores the id and sets the status the group implies: not authorized,

@@ -10,6 +10,8 @@ struct PathCase {
     bool accepted;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
 class DataRootPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(DataRootPath, RefusesUnsafeComponents) {
@@ -45,6 +47,8 @@ struct EscapeCase {
     QString input;
     QString escaped;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 
 class EscapeName : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -1,10 +1,7 @@
 #include "KivPrivateSessionBus.h"
+#include "KivSecretServiceDaemon.h"
 #include "KivSecretStore.h"
-#include "KivTestProcess.h"
 #include "KivTestWait.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,61 +46,23 @@ std::optional<Done> remove(KivSecretStore& store, const QString& key) {
     return done;
 }
 
-// gnome-keyring's Secret Service on the private bus, with a fresh login
-// keyring created and unlocked by a known password in a temporary home. The
-// secret library keeps its bus connection for the life of the process, so the
-// cases of one process share one bus and one keyring.
+// The secret library keeps its bus connection for the life of the process,
+// so the cases of one process share one Secret Service.
 class SecretServiceTest : public ::testing::Test {
   protected:
-    struct Service {
-        KivPrivateSessionBus bus;
-        QTemporaryDir home;
-        kivtest::TestProcess keyring;
-        QString failure;
-    };
-
-    static void SetUpTestSuite() {
-        service_ = new Service;
-        service_->failure = start(*service_);
-    }
+    static void SetUpTestSuite() { service_ = new kivtest::SecretServiceDaemon; }
     static void TearDownTestSuite() {
         delete service_;
         service_ = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(service_->failure.isEmpty()) << service_->failure.toStdString();
+        ASSERT_TRUE(service_->failure().isEmpty()) << service_->failure().toStdString();
     }
 
-  private:
-    static QString start(Service& service) {
-        if (!service.bus.started()) return service.bus.error();
-        if (!service.home.isValid()) return QStringLiteral("no temporary home");
-        const QString runtime = service.home.filePath(QStringLiteral("run"));
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), service.bus.address());
-        environment.insert(QStringLiteral("HOME"), service.home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                           service.home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        if (!service.keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                                   {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                                    QStringLiteral("--components=secrets")},
-                                   environment))
-            return service.keyring.error();
-        service.keyring.process().write("known password");
-        service.keyring.process().closeWriteChannel();
-        if (!service.bus.waitForName(QStringLiteral("org.freedesktop.secrets"), 20s))
-            return QString::fromUtf8(service.keyring.process().readAllStandardError());
-        service.bus.exportAsSessionBus();
-        return {};
-    }
-
-    static Service* service_;
+    static kivtest::SecretServiceDaemon* service_;
 };
 
-SecretServiceTest::Service* SecretServiceTest::service_ = nullptr;
+kivtest::SecretServiceDaemon* SecretServiceTest::service_ = nullptr;
 
 }  // namespace
 
