@@ -84,6 +84,20 @@ class PageBuilder {
         form_->addRow(box);
         return box;
     }
+    // A check box with the number it switches on beside it.
+    std::pair<QCheckBox*, QSpinBox*> checkedNumber(const char* checkName, const char* numberName,
+                                                   const QString& text, int minimum, int maximum) {
+        auto* box = new QCheckBox(text, page_);
+        box->setObjectName(QLatin1String(checkName));
+        auto* spin = new QSpinBox(page_);
+        spin->setObjectName(QLatin1String(numberName));
+        spin->setRange(minimum, maximum);
+        spin->setAccessibleName(text);
+        QObject::connect(box, &QCheckBox::toggled, spin, &QWidget::setEnabled);
+        spin->setEnabled(false);
+        form_->addRow(box, spin);
+        return {box, spin};
+    }
     QSpinBox* number(const char* name, const QString& label, int minimum, int maximum) {
         auto* spin = new QSpinBox(page_);
         spin->setObjectName(QLatin1String(name));
@@ -138,8 +152,10 @@ void KivSettingsWindow::Pages::build(QTabWidget* tabs, const KivTextLookup& text
     {
         using R = KivCommonSettings;
         PageBuilder page(tabs, ids[0], text(lng::kSettingsPageCommon));
-        common.add(page.check("awayWhenIdle", text(lng::kSettingsAwayIdle)), &R::awayWhenIdle);
-        common.add(page.number("idleTime", text(lng::kSettingsAwayIdle), 0, 65535), &R::idleTime);
+        auto [awayIdle, idleTime] =
+            page.checkedNumber("awayWhenIdle", "idleTime", text(lng::kSettingsAwayIdle), 0, 65535);
+        common.add(awayIdle, &R::awayWhenIdle);
+        common.add(idleTime, &R::idleTime);
         common.add(page.check("awayWhenLock", text(lng::kSettingsAwayLock)), &R::awayWhenLock);
         common.add(page.check("awayWhenScreenSaver", text(lng::kSettingsAwaySaver)),
                    &R::awayWhenScreenSaver);
@@ -235,11 +251,11 @@ void KivSettingsWindow::Pages::build(QTabWidget* tabs, const KivTextLookup& text
         notifications.add(
             page.check("notifyBirthdayEveryConnect", text(lng::kSettingsBirthdayConnect)),
             &R::notifyBirthdayEveryConnect);
-        notifications.add(page.check("notifyBirthdayEveryHours", text(lng::kSettingsBirthdayHours)),
-                          &R::notifyBirthdayEveryHours);
-        notifications.add(
-            page.number("notifyBirthdayHours", text(lng::kSettingsBirthdayHours), 1, 24 * 7),
-            &R::notifyBirthdayHours);
+        auto [everyHours, hours] =
+            page.checkedNumber("notifyBirthdayEveryHours", "notifyBirthdayHours",
+                               text(lng::kSettingsBirthdayHours), 1, 24 * 7);
+        notifications.add(everyHours, &R::notifyBirthdayEveryHours);
+        notifications.add(hours, &R::notifyBirthdayHours);
         notifications.add(
             page.number("notifyBirthdayDays", text(lng::kSettingsBirthdayDays), 1, 366),
             &R::notifyBirthdayDays);

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -124,6 +127,22 @@ TEST_F(SettingsWindowWidgets, RefusedProxyPasswordKeepsTheWindowOpenOnItsPage) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(opened.settings->getConnectionSettings().connPassword, "pass");
+}
+
+// Pictures of every page for a person to look at (screenshots/settings-*.png
+// beside the test program; KIV_TEST_XVFB=1 draws them on a virtual display).
+TEST_F(SettingsWindowWidgets, ScreenshotsOfEveryPage) {
+    Opened opened = open();
+    KivSettingsWindow& w = *opened.window;
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const QString& page : KivSettingsController::pageIdentifiers()) {
+        choosePage(w, page.toLatin1().constData());
+        QCoreApplication::processEvents();
+        const QString file = dir + "/settings-" + page.mid(3).toLower() + ".png";
+        ASSERT_TRUE(w.grab().save(file)) << file.toStdString();
+        std::cout << "screenshot: " << file.toStdString() << "\n";
+    }
 }
 
 }  // namespace
