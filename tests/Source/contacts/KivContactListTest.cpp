@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QSignalSpy>
 
 #include "ContactListFixture.h"
@@ -411,6 +412,49 @@ TEST_F(ContactListTest, MakeAllContactsOfflineDropsQueuedChanges) {
     container.applyContactStatuses();
     EXPECT_EQ(container.contactWithEmail("u0@example.org")->displayStatus(), 9);
     EXPECT_EQ(shown(), std::vector<std::string>{"G0 (0/2)"});
+}
+
+TEST_F(ContactListTest, ContactDragsOnlyToAnotherRegularGroup) {
+    container.loadContactList(listOf({{"Ann", 1, 0}, {"Tel", 12, 103}}, {0, 1}));
+    QSignalSpy asked(&model(), &KivContactListModel::moveRequested);
+    const QModelIndex ann = model().indexOfContact(container.contactWithEmail("u0@example.org"));
+    const QModelIndex tel = model().indexOfContact(container.contactWithEmail("u1@example.org"));
+    const QModelIndex own = model().indexOfGroup(container.groupWithId(0));
+    const QModelIndex other = model().indexOfGroup(container.groupWithId(1));
+    const QModelIndex phones = model().indexOfGroup(container.groupWithId(103));
+    EXPECT_EQ(model().mimeData({tel}), nullptr);
+    std::unique_ptr<QMimeData> drag(model().mimeData({ann}));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->data(KivContactListModel::kContactMimeType), "u0@example.org");
+    EXPECT_FALSE(model().canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, own));
+    EXPECT_FALSE(model().canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, phones));
+    EXPECT_FALSE(model().canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, ann));
+    EXPECT_TRUE(model().dropMimeData(drag.get(), Qt::MoveAction, -1, 0, other));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toString(), "u0@example.org");
+    EXPECT_EQ(asked[0][1].toUInt(), 1u);
+    // Only a request: the contact stays until the server agrees.
+    EXPECT_EQ(container.contactWithEmail("u0@example.org")->groupId(), 0u);
+}
+
+TEST_F(ContactListTest, StatusNotificationWithoutUriIsReadAsAWireStatus) {
+    container.loadContactList(listOf({{"Ann", 9}, {"Bob", 1}}));
+    // The notification's decimal texts: invisible online, and wire status 3.
+    container.setContactStatus(KivUserInfo{{"email", "u0@example.org"}, {"status", "-2147483647"}});
+    container.setContactStatus(
+        KivUserInfo{{"email", "u1@example.org"}, {"status", "3"}, {"agent", "client=webchat"}});
+    container.applyContactStatuses();
+    EXPECT_EQ(container.contactWithEmail("u0@example.org")->displayStatus(), 7);
+    KivContactViewController* bob = container.contactWithEmail("u1@example.org");
+    EXPECT_EQ(bob->displayStatus(), 9);
+    EXPECT_EQ(bob->data().userAgentName(), "webchat");
+}
+
+TEST_F(ContactListTest, GroupNameFromTheServerIsNotAPattern) {
+    KivContactListSnapshot list;
+    list.groups.push_back({QStringLiteral("50%1 %2"), 0, 0});
+    container.loadContactList(list);
+    EXPECT_EQ(shown(), std::vector<std::string>{"50%1 %2 (0/0)"});
 }
 
 // ---- Unseen events ----
