@@ -12,6 +12,7 @@
 #include "KivRestart.h"
 #include "KivSettings.h"
 #include "KivSettingsAccountStore.h"
+#include "KivSettingsWindow.h"
 #include "KivSignInProgressText.h"
 #include "KivTrayIcon.h"
 #include "string_numbers.h"
@@ -94,6 +95,7 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
 
 KivApplicationController::~KivApplicationController() {
     aboutWindow_.reset();
+    settingsWindow_.reset();
     birthdayTimers_.reset();
     loginWindow_.reset();
     loginController_.reset();
@@ -136,6 +138,8 @@ void KivApplicationController::wireWindows() {
             [this] { loginController_->loginWithAccountMenuItemPressed(nullptr); });
     connect(&window.signOutAction(), &QAction::triggered, this, [this] { statusPicked(1015, {}); });
     connect(&window.aboutAction(), &QAction::triggered, this, &KivApplicationController::showAbout);
+    connect(&window.settingsAction(), &QAction::triggered, this,
+            &KivApplicationController::showSettings);
     connect(&window.quitAction(), &QAction::triggered, this, [this] {
         quitting_ = true;
         QApplication::quit();
@@ -260,6 +264,13 @@ void KivApplicationController::showAbout() {
             std::make_unique<KivAboutWindow>(textLookup(), kVersion, kBuild, mainWindow_.get());
     aboutWindow_->show();
     aboutWindow_->raise();
+}
+
+void KivApplicationController::showSettings() {
+    if (!settingsWindow_)
+        settingsWindow_ = std::make_unique<KivSettingsWindow>(*settings_, *language_, textLookup(),
+                                                              mainWindow_.get());
+    settingsWindow_->showWindow();
 }
 
 void KivApplicationController::goOffline() {

@@ -24,6 +24,7 @@
 #include "KivStatusButton.h"
 
 class KivAboutWindow;
+class KivSettingsWindow;
 class KivConnectionSignIn;
 class KivLoginWindow;
 class KivMainWindow;
@@ -83,6 +84,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void progressChanged(const KivSignInProgress& progress);
     void showMainWindow();
     void showAbout();
+    void showSettings();
     KivBirthdayOptions birthdayOptions() const;
     KivConnectionConfig connectionConfig() const;
 
@@ -103,6 +105,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivLoginWindow> loginWindow_;
     std::unique_ptr<KivBirthdayTimers> birthdayTimers_;
     std::unique_ptr<KivAboutWindow> aboutWindow_;
+    std::unique_ptr<KivSettingsWindow> settingsWindow_;
     QTimer progressRefresh_;  // counts the seconds to the next attempt down
     KivSignInProgress progress_;
     int shownStatus_ = 9;

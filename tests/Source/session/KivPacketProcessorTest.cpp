@@ -8,10 +8,10 @@
 #include <set>
 #include <thread>
 
+#include "KivContactListTypes.h"
 #include "KivMainThread.h"
 #include "KivPacketProcessor.h"
 #include "KivRawPacket.h"
-#include "KivContactListTypes.h"
 #include "KivTestPrinters.h"
 #include "KivTestWait.h"
 #include "e2e_support.h"
