@@ -105,7 +105,6 @@ BENCHMARK(BM_contact_list_rebuild)->Unit(benchmark::kMicrosecond);
 void BM_status_storm(benchmark::State& state) {
     LoadedList& list = loadedList();
     if (!list.complete()) state.SkipWithError("list not loaded");
-    list.container.setSliceBudget(8ms);
     list.container.resetLongestSlice();
     int round = 0;
     for (auto _ : state) {

@@ -510,6 +510,41 @@ TEST_F(ContactListTest, NewListTakesOverUnseenEvents) {
     EXPECT_EQ(container.eventsCount(), 0);
 }
 
+struct MessageEventCase {
+    const char* label;
+    quint32 flags;
+    bool temporary;
+    int antispam;
+    const char* picture;
+};
+
+class MessageEventTest : public ContactListTest,
+                         public ::testing::WithParamInterface<MessageEventCase> {};
+
+TEST_P(MessageEventTest, PicksThePictureOfTheUnseenEvent) {
+    const MessageEventCase& c = GetParam();
+    container.loadContactList(listOf({{"Ann", 1}}));
+    KivContactViewController* contact = c.temporary
+                                            ? container.addTemporaryContact("who@example.org", {})
+                                            : container.contactWithEmail("u0@example.org");
+    EXPECT_EQ(contact->eventPictureForMessage(c.flags, c.antispam), QString::fromLatin1(c.picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageEventTest,
+    ::testing::Values(MessageEventCase{"plain", 0, false, 1, "message"},
+                      MessageEventCase{"rich", 0x80, false, 1, "message"},
+                      MessageEventCase{"sms", 0x800, false, 1, "message"},
+                      MessageEventCase{"typing", 0x400, false, 1, ""},
+                      MessageEventCase{"wake_up", 0x4000, false, 1, "wakeup_d"},
+                      MessageEventCase{"wake_up_from_stranger", 0x4000, true, 1, "wakeup_d"},
+                      MessageEventCase{"stranger_with_antispam", 0, true, 1, "middle_antispam"},
+                      MessageEventCase{"stranger_without_antispam", 0, true, 2, "message"},
+                      MessageEventCase{"authorization_from_stranger", 0x08, true, 1,
+                                       "authorize_request"},
+                      MessageEventCase{"authorization_from_contact", 0x08, false, 1, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // ---- Paced requests and birthdays ----
 
 TEST(PacedQueue, TakesOneEntryPerPeriodThenStops) {
