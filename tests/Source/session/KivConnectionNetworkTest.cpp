@@ -57,6 +57,24 @@ TEST_F(FacadeThroughProxy, WrongProxyPasswordFailsTheSignIn) {
     EXPECT_EQ(server_.control("who"), "ok");
 }
 
+TEST_F(FacadeThroughProxy, ChangedProxySettingsTakeEffectAtTheNextSignIn) {
+    auto proxy = kivtest::startTinyproxy({"ann", "secret"});
+    useProxy(3, *proxy, true);
+    proxy_.connPassword = "wrong";
+    makeFacade(server_.port());
+    EXPECT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_CANNOT_CONNECT);
+    proxy_.connPassword = "secret";
+    EXPECT_EQ(facade_->getProxyUrl(), QString("ann:secret@127.0.0.1:%1").arg(proxy->port()));
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK) << proxy->output();
+    facade_->disconnect();
+    const std::string tunnelled = proxy->output();
+    proxy_.connProxy = KivProxyNone;
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
+    EXPECT_EQ(facade_->getProxyType(), PROXY_TYPE_DIRECT);
+    kivtest::processEventsFor(200ms);
+    EXPECT_EQ(proxy->output(), tunnelled);  // the proxy saw nothing more
+}
+
 TEST_F(FacadeThroughProxy, Socks5) {
     auto proxy = kivtest::startDante();
     useProxy(2, *proxy, false);
