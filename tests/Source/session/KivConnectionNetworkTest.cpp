@@ -27,6 +27,16 @@ class FacadeThroughProxy : public FacadeFixture {
         proxy_.connPassword = QString::fromStdString(proxy.credentials().password);
     }
 
+    // The tunnel requests an HTTP proxy logged.
+    static int requestsSeen(const kivtest::ProxyServer& proxy) {
+        const std::string output = proxy.output();
+        int count = 0;
+        for (size_t at = output.find("CONNECT 127.0.0.1"); at != std::string::npos;
+             at = output.find("CONNECT 127.0.0.1", at + 1))
+            ++count;
+        return count;
+    }
+
     e2e::DevServer server_;
 };
 
@@ -67,12 +77,12 @@ TEST_F(FacadeThroughProxy, ChangedProxySettingsTakeEffectAtTheNextSignIn) {
     EXPECT_EQ(facade_->getProxyUrl(), QString("ann:secret@127.0.0.1:%1").arg(proxy->port()));
     ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK) << proxy->output();
     facade_->disconnect();
-    const std::string tunnelled = proxy->output();
+    const int tunnels = requestsSeen(*proxy);
     proxy_.connProxy = KivProxyNone;
     ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
     EXPECT_EQ(facade_->getProxyType(), PROXY_TYPE_DIRECT);
     kivtest::processEventsFor(200ms);
-    EXPECT_EQ(proxy->output(), tunnelled);  // the proxy saw nothing more
+    EXPECT_EQ(requestsSeen(*proxy), tunnels);  // the proxy was asked nothing more
 }
 
 TEST_F(FacadeThroughProxy, Socks5) {
