@@ -7,7 +7,7 @@
 #include <QThread>
 
 #include "KivAboutWindow.h"
-#include "KivEventsContactList.h"
+#include "KivContactViewController.h"
 #include "KivLoginWindow.h"
 #include "KivMailPanel.h"
 #include "KivMainWindow.h"
@@ -15,6 +15,7 @@
 #include "KivRestart.h"
 #include "KivSettings.h"
 #include "KivSettingsAccountStore.h"
+#include "KivSettingsWindow.h"
 #include "KivSignInProgressNote.h"
 #include "KivStatusMenuWidgets.h"
 #include "KivTrayIcon.h"
@@ -62,6 +63,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    settingsWindow_.reset();
     aboutWindow_.reset();
     progressNote_.reset();
     loginWindow_.reset();
@@ -156,7 +158,14 @@ void KivApplicationController::makeSession(std::chrono::milliseconds retryInterv
     loginController_ = std::make_unique<KivLoginWindowController>(*signInLink_, *accounts_, *this,
                                                                   *alerts_, textLookup(), config);
 
-    eventsContacts_ = std::make_unique<KivEventsContactList>(*contacts_);
+    KivContactListEvents::Hooks listHooks;
+    // Until the conversation windows take messages, a message marks its
+    // contact with the unseen-message picture.
+    listHooks.receiveMessage = [](KivContactViewController& contact, const KivIncomingMessage&) {
+        contact.startAnimateOnMessage(QStringLiteral("message"));
+    };
+    listHooks.contactAuthorized = [](KivContactViewController&) {};
+    eventsContacts_ = std::make_unique<KivContactListEvents>(*contacts_, std::move(listHooks));
     KivEventsHandler::Services events;
     events.requests = &connection_->requests();
     events.showCriticalMessage = [this](const QString& message) {
@@ -216,8 +225,8 @@ void KivApplicationController::wireWindows() {
         settings_->sortGroups(on);
         contacts_->setOptions(contactListOptions());
     });
-    // No settings window yet: the button stays off rather than doing nothing.
-    window.settingsAction().setEnabled(false);
+    connect(&window.settingsAction(), &QAction::triggered, this,
+            &KivApplicationController::showSettings);
     connect(&window.mailPanel(), &KivMailPanel::mailPressed, this,
             [this] { blog_->buttonCheckMailPressed(); });
     connect(&window.mailPanel(), &KivMailPanel::picturePressed, this,
@@ -334,6 +343,13 @@ void KivApplicationController::showAbout() {
             std::make_unique<KivAboutWindow>(textLookup(), kVersion, kBuild, mainWindow_.get());
     aboutWindow_->show();
     aboutWindow_->raise();
+}
+
+void KivApplicationController::showSettings() {
+    if (!settingsWindow_)
+        settingsWindow_ = std::make_unique<KivSettingsWindow>(*settings_, *language_, textLookup(),
+                                                              mainWindow_.get());
+    settingsWindow_->showWindow();
 }
 
 void KivApplicationController::goOffline() {

@@ -17,6 +17,7 @@
 #include "KivConnectionSignIn.h"
 #include "KivContactData.h"
 #include "KivContactListController.h"
+#include "KivContactListEvents.h"
 #include "KivContactListModel.h"
 #include "KivDataRoot.h"
 #include "KivEventsHandler.h"
@@ -33,11 +34,11 @@
 #include "KivStatusMenuController.h"
 
 class KivAboutWindow;
-class KivEventsContactList;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageBoxAlertPresenter;
 class KivSettingsAccountStore;
+class KivSettingsWindow;
 class KivSignInProgressNote;
 class KivStatusMenuWidgets;
 class KivTrayIcon;
@@ -100,6 +101,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void wireWindows();
     void showMainWindow();
     void showAbout();
+    void showSettings();
 
     KivCommandLine options_;
     KivDataRoot dataRoot_;
@@ -118,7 +120,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivPersonalBlogController> blog_;
     std::unique_ptr<KivStatusMenuController> statusMenu_;
     std::unique_ptr<KivLoginWindowController> loginController_;
-    std::unique_ptr<KivEventsContactList> eventsContacts_;
+    std::unique_ptr<KivContactListEvents> eventsContacts_;
     std::unique_ptr<KivEventsHandler> eventsHandler_;
     std::unique_ptr<KivPacketProcessor> packetProcessor_;
     std::unique_ptr<KivSessionMonitor> sessionMonitor_;
@@ -129,4 +131,5 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivLoginWindow> loginWindow_;
     std::unique_ptr<KivSignInProgressNote> progressNote_;
     std::unique_ptr<KivAboutWindow> aboutWindow_;
+    std::unique_ptr<KivSettingsWindow> settingsWindow_;
 };

@@ -99,6 +99,11 @@ void KivContactListController::beginContactList(const QList<KivEventsGroupData>&
 
 void KivContactListController::addContacts(const QList<KivEventsContactData>& contacts) {
     assertMainThread();
+    const qsizetype total = static_cast<qsizetype>(indexed_.size()) + contacts.size();
+    indexed_.reserve(total);
+    byEmail_.reserve(total);
+    byAlias_.reserve(total);
+    byId_.reserve(total);
     for (const KivEventsContactData& entry : contacts)
         addContact(Row::controllerForContact(contactRecord(entry), entry.userId, entry.groupId));
 }

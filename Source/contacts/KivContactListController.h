@@ -118,7 +118,8 @@ class KivContactListController : public QObject {
     // ---- Presence ----
     // Queues a change, replacing one queued for the same e-mail. Every 5 s
     // the queue is applied while the session is up (else dropped), in slices
-    // of at most `sliceBudget` each so that the main thread stays free.
+    // of about `sliceBudget` each (4 ms unless set) so that the main thread
+    // stays free within a frame.
     void setContactStatus(const KivContactStatusChange& change);
     void setContactStatus(const KivUserInfo& info) {
         setContactStatus(KivContactStatusChange::fromUserInfo(info));
@@ -210,7 +211,7 @@ class KivContactListController : public QObject {
     std::vector<KivContactStatusChange> pendingOrder_;
     QHash<QString, size_t> pendingIndex_;
     std::deque<KivContactStatusChange> applying_;
-    std::chrono::nanoseconds sliceBudget_ = std::chrono::milliseconds(8);
+    std::chrono::nanoseconds sliceBudget_ = std::chrono::milliseconds(4);
     std::chrono::nanoseconds longestSlice_{};
 
     QTimer timerEvents_;

@@ -1,5 +1,7 @@
 #include "KivContactListModel.h"
 
+#include <QMimeData>
+
 #include <algorithm>
 
 #include "KivContactListController.h"
@@ -36,21 +38,18 @@ KivContactListModel::Key KivContactListModel::keyFor(
     key.online = contact.isOnline();
     key.alias = contact.data().alias();
     key.contactId = contact.contactId();
-    key.email = contact.data().email();
     key.self = &contact;
     return key;
 }
 
 // The list's orderings (status rank first when sorting by status; online
-// before offline; alias), made total by id, e-mail and identity.
+// before offline; alias), made total by id and identity.
 bool KivContactListModel::less(const Key& a, const Key& b) const {
     if (container_.options().sortByStatus && a.rank != b.rank) return a.rank < b.rank;
     if (a.online != b.online) return a.online;
     if (const int byAlias = QString::compare(a.alias, b.alias, Qt::CaseSensitive))
         return byAlias < 0;
     if (a.contactId != b.contactId) return a.contactId < b.contactId;
-    if (const int byEmail = QString::compare(a.email, b.email, Qt::CaseSensitive))
-        return byEmail < 0;
     return std::less<const void*>()(a.self, b.self);
 }
 
@@ -411,4 +410,64 @@ QHash<int, QByteArray> KivContactListModel::roleNames() const {
                   {ClientImageRole, "clientImage"},
                   {BirthdayRole, "birthday"}});
     return names;
+}
+
+// ---- Drag and drop ----
+
+Qt::ItemFlags KivContactListModel::flags(const QModelIndex& at) const {
+    Qt::ItemFlags result = QAbstractItemModel::flags(at);
+    const KivContactListTableRowController* row = rowController(at);
+    if (!row || !grouped()) return result;
+    if (row->group() && !row->group()->isSpecial()) result |= Qt::ItemIsDropEnabled;
+    if (row->contact() && KivContactListIds::isRegularGroup(row->contact()->groupId()))
+        result |= Qt::ItemIsDragEnabled;
+    return result;
+}
+
+QStringList KivContactListModel::mimeTypes() const {
+    return {QString::fromLatin1(kContactMimeType)};
+}
+
+QMimeData* KivContactListModel::mimeData(const QModelIndexList& indexes) const {
+    for (const QModelIndex& at : indexes) {
+        const KivContactListTableRowController* row = rowController(at);
+        if (row && row->contact() && (flags(at) & Qt::ItemIsDragEnabled)) {
+            auto* data = new QMimeData;
+            data->setData(QString::fromLatin1(kContactMimeType),
+                          row->contact()->data().email().toUtf8());
+            return data;
+        }
+    }
+    return nullptr;
+}
+
+KivContactViewController* KivContactListModel::draggedContact(const QMimeData* data) const {
+    if (!data || !data->hasFormat(QString::fromLatin1(kContactMimeType))) return nullptr;
+    return container_.contactWithEmail(
+        QString::fromUtf8(data->data(QString::fromLatin1(kContactMimeType))));
+}
+
+KivGroupViewController* KivContactListModel::dropTarget(const QMimeData* data,
+                                                        const QModelIndex& parent) const {
+    const KivContactListTableRowController* row = rowController(parent);
+    const KivContactViewController* contact = draggedContact(data);
+    if (!grouped() || !row || !row->group() || !contact) return nullptr;
+    KivGroupViewController* group = row->group();
+    if (group->isSpecial() || group->groupId() == contact->groupId() ||
+        !KivContactListIds::isRegularGroup(contact->groupId()))
+        return nullptr;
+    return group;
+}
+
+bool KivContactListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                          const QModelIndex& parent) const {
+    return action == Qt::MoveAction && dropTarget(data, parent) != nullptr;
+}
+
+bool KivContactListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                       const QModelIndex& parent) {
+    KivGroupViewController* group = action == Qt::MoveAction ? dropTarget(data, parent) : nullptr;
+    if (!group) return false;
+    emit moveRequested(draggedContact(data)->data().email(), group->groupId());
+    return true;
 }

@@ -49,6 +49,19 @@ class KivContactListModel : public QAbstractItemModel {
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Dragging: a contact of a regular group carries its e-mail under this
+    // type, and drops only on another regular group, which asks for the move
+    // (`moveRequested`); the list itself changes when the server agrees.
+    static constexpr const char* kContactMimeType = "KivContactListItemDataType";
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
     // The group or contact of a row.
     KivContactListTableRowController* rowController(const QModelIndex& index) const;
     QModelIndex indexOfContact(const KivContactViewController* contact) const;
@@ -71,15 +84,20 @@ class KivContactListModel : public QAbstractItemModel {
     void beginBatch();
     void endBatch();
 
+  signals:
+    void moveRequested(const QString& email, quint32 groupId);
+
   private:
-    // Where a contact sorts: status rank, online, alias, then id and e-mail
-    // and the object itself so that no two shown contacts compare equal.
+    KivContactViewController* draggedContact(const QMimeData* data) const;
+    KivGroupViewController* dropTarget(const QMimeData* data, const QModelIndex& parent) const;
+
+    // Where a contact sorts: status rank, online, alias, then id and the
+    // object itself so that no two shown contacts compare equal.
     struct Key {
         int rank = 0;
         bool online = false;
         QString alias;
         quint32 contactId = 0;
-        QString email;
         const KivContactViewController* self = nullptr;
     };
     struct Entry {

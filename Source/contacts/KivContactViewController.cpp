@@ -106,6 +106,19 @@ void KivContactViewController::stopAnimateOnMessage() {
     if (holder_) holder_->eventStopped(this, eventImages_.isEmpty());
 }
 
+QString KivContactViewController::eventPictureForMessage(quint32 flags, int antispam) const {
+    constexpr quint32 kAuthorizationRequest = 0x08;
+    constexpr quint32 kTypingNotice = 0x400;
+    constexpr quint32 kWakeUp = 0x4000;
+    const bool temporary = groupId_ == KivContactListIds::kTemporaryGroup;
+    if (flags & kTypingNotice) return QString();
+    if (flags & kAuthorizationRequest)
+        return temporary ? QStringLiteral("authorize_request") : QString();
+    if (flags & kWakeUp) return QStringLiteral("wakeup_d");
+    if (temporary && antispam == 1) return QStringLiteral("middle_antispam");
+    return QStringLiteral("message");
+}
+
 QString KivContactViewController::shownImage() const {
     return eventImages_.isEmpty() ? KivContactStatus::imageName(displayStatus_)
                                   : eventImages_.last();

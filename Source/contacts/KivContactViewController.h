@@ -21,6 +21,7 @@ class KivContactViewController {
     KivContactData& data() { return data_; }
     const KivContactData& data() const { return data_; }
     quint32 contactId() const { return contactId_; }
+    // Only while the contact is in no group: a group indexes its contacts by id.
     void setContactId(quint32 contactId) { contactId_ = contactId; }
     quint32 groupId() const { return groupId_; }
     // Stores the id and sets the status the group implies: not authorized,
@@ -66,6 +67,13 @@ class KivContactViewController {
     void stopAnimateOnMessage();
     const QStringList& eventQueue() const { return eventImages_; }
     void setEventQueue(const QStringList& pictures) { eventImages_ = pictures; }
+    // The unseen-event picture an incoming message with `flags` starts, or an
+    // empty text for none: nothing for a typing notice; "authorize_request"
+    // for an authorization request from a temporary contact (none from
+    // others); otherwise "wakeup_d" for a wake-up, "middle_antispam" from a
+    // temporary contact while the antispam setting is 1, else "message". The
+    // caller starts it unless the conversation is already in front.
+    QString eventPictureForMessage(quint32 flags, int antispam) const;
     // The picture shown in place of the status icon: the top event, else the status.
     QString shownImage() const;
 

@@ -20,6 +20,7 @@ KivContactViewController* KivGroupViewController::addContact(std::unique_ptr<Row
     KivContactViewController* contact = row->contact();
     if (sameContact(*contact)) return nullptr;
     contact->setGroupId(groupId_);
+    if (!byId_.contains(contact->contactId())) byId_.insert(contact->contactId(), contact);
     contacts_.push_back(std::move(row));
     return contact;
 }
@@ -31,10 +32,21 @@ std::unique_ptr<KivGroupViewController::Row> KivGroupViewController::removeConta
     if (at == contacts_.end()) return nullptr;
     std::unique_ptr<Row> row = std::move(*at);
     contacts_.erase(at);
+    auto id = byId_.find(contact->contactId());
+    if (id != byId_.end() && *id == contact) {
+        byId_.erase(id);
+        // Another contact may share a temporary id.
+        if (KivContactViewController* other = scanForId(contact->contactId()))
+            byId_.insert(other->contactId(), other);
+    }
     return row;
 }
 
 bool KivGroupViewController::contains(const KivContactViewController* contact) const {
+    const quint32 id = contact->contactId();
+    if (byId_.value(id, nullptr) == contact) return true;
+    if (id != KivContactListIds::kTemporaryContact && id != KivContactListIds::kNotInListContact)
+        return false;
     return std::any_of(contacts_.begin(), contacts_.end(),
                        [contact](const auto& row) { return row->contact() == contact; });
 }
@@ -64,6 +76,10 @@ KivContactViewController* KivGroupViewController::sameContact(
 }
 
 KivContactViewController* KivGroupViewController::contactWithId(quint32 contactId) const {
+    return byId_.value(contactId, nullptr);
+}
+
+KivContactViewController* KivGroupViewController::scanForId(quint32 contactId) const {
     return firstContact(contacts_, [contactId](const KivContactViewController& c) {
         return c.contactId() == contactId;
     });

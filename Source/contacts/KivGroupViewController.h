@@ -3,6 +3,7 @@
 // application's own (phone contacts, not authorized, temporary).
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -64,15 +65,22 @@ class KivGroupViewController {
     static bool sortByIndex(const KivGroupViewController* a, const KivGroupViewController* b);
 
     void makeAllContactsOffline();
-    void deleteAllContacts() { contacts_.clear(); }
+    void deleteAllContacts() {
+        byId_.clear();
+        contacts_.clear();
+    }
 
   private:
+    KivContactViewController* scanForId(quint32 contactId) const;
+
     quint32 groupId_;
     quint32 groupIndex_;
     QString groupName_;
     QString futureGroupName_;
     bool expanded_ = true;
     std::vector<std::unique_ptr<Row>> contacts_;
+    // Server ids are unique in a group: each one's contact.
+    QHash<quint32, KivContactViewController*> byId_;
     Row* parent_;
     KivContactListController* holder_ = nullptr;
 };

@@ -45,7 +45,8 @@ QString KivConversationDocument::headerTime(const QDateTime& date, const QDateTi
 }
 
 void KivConversationDocument::setBackground(const QColor& color) {
-    if (!color.isValid()) return;
+    // A frame format change lays the whole document out again: only on a change.
+    if (!color.isValid() || (color == background_ && !document_.isEmpty())) return;
     background_ = color;
     QTextFrameFormat frame = document_.rootFrame()->frameFormat();
     frame.setBackground(color);

@@ -6,8 +6,10 @@
 #include "KivCalendarFormat.h"
 #include "KivContactData.h"
 #include "KivHistory.h"
+#include "KivIncomingMessage.h"
 #include "KivLanguage.h"
 #include "KivMainThread.h"
+#include "KivRtfReader.h"
 #include "KivSettings.h"
 #include "KivTextTransforms.h"
 
@@ -136,6 +138,28 @@ void KivMessageWindowContentController::updateHistory(const QString& text, const
         setViewLastMessageInfo(QDateTime::currentDateTime());
     if (addToHistory)
         history_.addMessage(QString(), text, phone, nullptr, flags, QColor(), direction);
+}
+
+void KivMessageWindowContentController::showIncoming(const KivIncomingMessage& message,
+                                                     bool store) {
+    assertMainThread();
+    if (message.flags & kFlagSmsReport) {
+        updateHistory(message.text, message.phone, message.flags, 0, false);
+        return;
+    }
+    if (message.flags & kFlagSms) {
+        updateHistory(message.text, message.phone, message.flags, 0, store);
+        return;
+    }
+    // The peer's RTF goes through the reader that keeps only text, formats
+    // and safe links.
+    std::unique_ptr<QTextDocument> rich;
+    if ((message.flags & kFlagRtf) && !message.rtf.isEmpty()) {
+        rich = std::make_unique<QTextDocument>();
+        if (KivRtfReader().read(message.rtf, rich.get()) == KivRtfReadStatus::NotRtf) rich.reset();
+    }
+    updateHistory(message.text, rich.get(), message.flags, 0, message.background, message.date,
+                  store && !(message.flags & kFlagTyping));
 }
 
 void KivMessageWindowContentController::appendEntry(int direction, const QString& caption,

@@ -20,6 +20,7 @@
 #include "KivSmileTextDocument.h"
 
 class KivContactData;
+struct KivIncomingMessage;
 class KivHistory;
 class KivLanguage;
 class KivSettings;
@@ -71,6 +72,10 @@ class KivMessageWindowContentController : public QObject {
     // shown as a service notice).
     void updateHistory(const QString& text, const QString& phone, quint32 flags, int direction,
                        bool addToHistory);
+    // A message the contact received: an SMS or SMS report by its phone, an
+    // instant message or typing notice with its rich text read from the RTF.
+    // `store`: write it to the history (reports and typing notices never are).
+    void showIncoming(const KivIncomingMessage& message, bool store);
     // Hides the typing indicator and shows when the last message came: at
     // `date`, or as the history knows it when `date` is invalid.
     void setViewLastMessageInfo(const QDateTime& date);

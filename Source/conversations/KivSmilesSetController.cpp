@@ -1,5 +1,6 @@
 #include "KivSmilesSetController.h"
 
+#include "KivSettings.h"
 #include "KivSmileCatalogue.h"
 
 namespace {
@@ -101,6 +102,16 @@ void KivSmilesSetController::saveFavouriteSmilesSet(const WriteValue& write) con
     const QList<KivSmile>& smiles = favourites();
     for (int i = 0; i < smiles.size(); ++i) write(favouriteKey(i), smiles[i].id());
     write(kCountKey, QString::number(smiles.size()));
+}
+
+void KivSmilesSetController::loadFavouriteSmilesSet(const KivSettings& accountData) {
+    loadFavouriteSmilesSet([&](const QString& key) { return accountData.get(key); });
+}
+
+bool KivSmilesSetController::saveFavouriteSmilesSet(KivSettings& accountData) const {
+    saveFavouriteSmilesSet(
+        [&](const QString& key, const QString& value) { accountData.set(key, value); });
+    return accountData.flush();
 }
 
 void KivSmilesSetController::addFavourite(const KivSmile& smile) {

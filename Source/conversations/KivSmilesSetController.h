@@ -14,6 +14,8 @@
 
 #include "KivSmilesSet.h"
 
+class KivSettings;
+
 class KivSmilesSetController : public QObject {
     Q_OBJECT
 
@@ -47,6 +49,11 @@ class KivSmilesSetController : public QObject {
     void loadFavouriteSmilesSet(const ReadValue& read);
     // Writes the favourites' ids and their count; the caller flushes the file.
     void saveFavouriteSmilesSet(const WriteValue& write) const;
+
+    // The same with the account's data file ("<account>/data.vtq"); saving
+    // also writes the file (false when that fails).
+    void loadFavouriteSmilesSet(const KivSettings& accountData);
+    bool saveFavouriteSmilesSet(KivSettings& accountData) const;
 
     // Appends a smiley that is not a favourite yet, dropping the oldest one
     // when the favourites are full.

@@ -105,9 +105,17 @@ KivDesktopNotices::KivDesktopNotices(QString applicationName, QDBusConnection bu
                  SLOT(notificationClosed(uint, uint)));
 }
 
+void KivDesktopNotices::setKindEnabled(Kind kind, bool enabled) {
+    if (enabled)
+        disabled_.remove(kind);
+    else
+        disabled_.insert(kind);
+}
+
 void KivDesktopNotices::post(Kind kind, const QString& summary, const QString& body,
                              const QImage& image, const QString& context,
                              std::chrono::milliseconds expiry) {
+    if (!isKindEnabled(kind)) return;
     waiting_.push_back({kind, summary, body, image, context, expiry});
     // The body's form depends on the service; ask it once before the first notice.
     if (capabilities_)

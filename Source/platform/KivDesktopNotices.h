@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,11 @@ class KivDesktopNotices : public QObject {
     explicit KivDesktopNotices(QString applicationName,
                                QDBusConnection bus = QDBusConnection::sessionBus(),
                                QObject* parent = nullptr);
+
+    // The kinds the user switched off are not shown (neither as a notice nor
+    // in the tray); every kind starts switched on.
+    void setKindEnabled(Kind kind, bool enabled);
+    bool isKindEnabled(Kind kind) const { return !disabled_.contains(kind); }
 
     // Posts one notice. Plain texts: the body is escaped where the service
     // renders markup. `expiry` negative: the service decides how long the
@@ -64,4 +70,5 @@ class KivDesktopNotices : public QObject {
     bool asking_ = false;
     std::deque<Notice> waiting_;
     QHash<uint, QString> contexts_;
+    QSet<Kind> disabled_;
 };

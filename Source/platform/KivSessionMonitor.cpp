@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
@@ -132,11 +133,20 @@ void KivSessionMonitor::watchSession(const QString& path) {
 }
 
 void KivSessionMonitor::sessionLock() {
-    Q_EMIT sessionLocked();
+    setSessionLocked(true);
 }
 
 void KivSessionMonitor::sessionUnlock() {
-    Q_EMIT sessionUnlocked();
+    setSessionLocked(false);
+}
+
+void KivSessionMonitor::setSessionLocked(bool locked) {
+    if (locked == sessionLocked_) return;
+    sessionLocked_ = locked;
+    if (locked)
+        Q_EMIT sessionLocked();
+    else
+        Q_EMIT sessionUnlocked();
 }
 
 void KivSessionMonitor::sessionPropertiesChanged(const QString& interface,
@@ -144,6 +154,10 @@ void KivSessionMonitor::sessionPropertiesChanged(const QString& interface,
     if (interface != kSession) return;
     auto active = changed.constFind(QStringLiteral("Active"));
     if (active != changed.constEnd()) setSessionActive(active->toBool());
+    // The screen locker reports here; the Lock and Unlock signals are only
+    // requests to it, and an unlock by the user sends no signal at all.
+    auto locked = changed.constFind(QStringLiteral("LockedHint"));
+    if (locked != changed.constEnd()) setSessionLocked(locked->toBool());
 }
 
 void KivSessionMonitor::setSessionActive(bool active) {

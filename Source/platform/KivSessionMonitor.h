@@ -4,7 +4,8 @@
 // offline before the machine suspends; it lets go when the client calls
 // `sleepPrepared()`, or after the preparation limit, whichever comes first,
 // and takes a new one on wake. Signals are taken only from the services'
-// owners on the bus, never from another client posing as them.
+// owners on the bus, never from another client posing as them. Each signal
+// reports a change: repeated reports of the same state are dropped.
 #pragma once
 
 #include <QDBusConnection>
@@ -61,6 +62,7 @@ class KivSessionMonitor : public QObject {
     void findSession();
     void watchSession(const QString& path);
     void setSessionActive(bool active);
+    void setSessionLocked(bool locked);
 
     QDBusConnection system_;
     QDBusConnection session_;
@@ -70,5 +72,6 @@ class KivSessionMonitor : public QObject {
     bool sleeping_ = false;
     QString sessionPath_;
     bool sessionActive_ = true;
+    bool sessionLocked_ = false;
     bool screenSaverActive_ = false;
 };

@@ -269,14 +269,6 @@ void KivConnection::openUrlInBrowser(const QString& url, QObject*) {
     requests_.addRequest(this, RequestWebSession, seq, url);
 }
 
-void KivConnection::webSessionReply(int reqId, const std::optional<QString>& ticket) {
-    assertMainThread();
-    KivRequestRef request = requests_.getRequestWithId(reqId);
-    if (!request || request->requestType != RequestWebSession) return;
-    requests_.delRequest(request);
-    if (ticket) sessionAuthorized(*ticket, request->strParam1);
-}
-
 void KivConnection::sessionAuthorized(const QString& ticket, const QString& url) {
     QUrl page;
     if (ticket.isNull()) {

@@ -33,7 +33,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,7 +40,6 @@
 #include "KivConnectionAlerts.h"
 #include "KivConnectionChecker.h"
 #include "KivEventDispatcher.h"
-#include "KivPacketProcessor.h"
 #include "KivProxyChoice.h"
 #include "KivRequestList.h"
 #include "KivWebSignIn.h"
@@ -91,7 +89,7 @@ struct KivConnectionServices {
     std::function<void(const QUrl&)> openUrl;
 };
 
-class KivConnection : public QObject, public KivPacketProcessor::Facade {
+class KivConnection : public QObject {
     Q_OBJECT
   public:
     // With a configured server the core connection is made at once; with the
@@ -110,7 +108,7 @@ class KivConnection : public QObject, public KivPacketProcessor::Facade {
     // A sign-in is running on the worker.
     bool connecting() const { return attempt_ != nullptr; }
     unsigned int pingPeriod() const { return pingPeriod_; }
-    void setPingPeriod(unsigned int seconds) override { pingPeriod_ = seconds; }
+    void setPingPeriod(unsigned int seconds) { pingPeriod_ = seconds; }
 
     KivRequestList& requests() { return requests_; }
     KivConnectionChecker& checker() { return checker_; }
@@ -182,15 +180,7 @@ class KivConnection : public QObject, public KivPacketProcessor::Facade {
     // the web sign-in with `ticket`, or unchanged when it is null. Any thread.
     void sessionAuthorized(const QString& ticket, const QString& url);
 
-    bool showErrorMessage(int code) override { return alerts_.showErrorMessage(code); }
-
-    // What the packet processor asks on the main thread.
-    bool hasRequestWithId(int reqId) override {
-        return requests_.getRequestWithId(reqId) != nullptr;
-    }
-    // Resolves the web-session request `reqId`: with a ticket its page opens
-    // signed in, without one it stays unopened.
-    void webSessionReply(int reqId, const std::optional<QString>& ticket) override;
+    bool showErrorMessage(int code) { return alerts_.showErrorMessage(code); }
 
     // The 32-bit colour number of a rich text's background.
     static quint32 colourNumber(const QColor& colour);

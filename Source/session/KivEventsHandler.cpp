@@ -6,7 +6,7 @@
 #include "KivMessageDate.h"
 #include "KivPersonalBlogController.h"
 #include "KivProtocolRequest.h"
-#include "KivReceivedRecords.h"
+#include "KivProfileRecord.h"
 #include "KivRequestAnswers.h"
 #include "KivSessionMonitor.h"
 #include "KivStatusMenuController.h"
@@ -18,7 +18,6 @@ constexpr quint32 kFlagRtf = 0x80;
 constexpr quint32 kFlagTyping = 0x400;
 
 constexpr int kLogoutOtherClient = 16;
-constexpr int kTemporaryContactStatus = 11;
 
 // Text numbers.
 constexpr int kLoggedOutElsewhere = 1013;
@@ -179,11 +178,7 @@ void KivEventsHandler::messageReceived(const KivUserInfo& info) {
     }
     // An SMS from an unknown number is not shown.
     if (m.email.isEmpty()) return;
-    KivContactData record;
-    record.setEmail(m.email);
-    if (m.flags & kFlagAuthorize) record.setNick(m.nick);
-    record.setStatus(kTemporaryContactStatus, QString());
-    contacts_.addTemporaryContact(record);
+    contacts_.addTemporaryContact(m.email, (m.flags & kFlagAuthorize) ? m.nick : QString());
     contacts_.receiveMessage(m);
 }
 
@@ -258,16 +253,13 @@ void KivEventsHandler::contactModified(const KivUserInfo& info) {
 
 void KivEventsHandler::groupsReceived(const KivNotification& n) {
     statusMenu_.setStatusButtonEnabled(false);
-    contacts_.beginContactList();
-    if (const auto* groups = std::get_if<QList<KivEventsGroupData>>(&n.object))
-        for (const KivEventsGroupData& group : *groups) contacts_.addGroup(group);
+    const auto* groups = std::get_if<QList<KivEventsGroupData>>(&n.object);
+    contacts_.beginContactList(groups ? *groups : QList<KivEventsGroupData>());
 }
 
 void KivEventsHandler::contactsReceived(const KivNotification& n) {
     if (const auto* contacts = std::get_if<QList<KivEventsContactData>>(&n.object))
-        for (const KivEventsContactData& entry : *contacts)
-            contacts_.addContact(KivReceivedRecords::contactRecord(entry), entry.userId,
-                                 entry.groupId);
+        contacts_.addContacts(*contacts);
     contacts_.contactsLoaded();
     // The status can be changed again once the list is in.
     statusMenu_.setStatusButtonEnabled(true);
@@ -284,7 +276,7 @@ void KivEventsHandler::detailsReceived(const KivNotification& n) {
             answer->addSearchContactResult(nullptr, true);
         } else {
             for (qsizetype i = 0; i < rows->size(); ++i) {
-                const KivContactData record = KivReceivedRecords::profileRecord(rows->at(i));
+                const KivContactData record = profileRecord(rows->at(i));
                 answer->addSearchContactResult(&record, i + 1 == rows->size());
             }
         }

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "KivContactData.h"
 #include "KivEventsContactData.h"
 #include "KivEventsGroupData.h"
 #include "KivIncomingMessage.h"
@@ -31,18 +30,17 @@ class KivEventsHandler : public QObject, public KivNotificationReceiver {
         virtual ~ContactList() = default;
         // A presence report, applied with the next batch.
         virtual void setContactStatus(const KivUserInfo& info) = 0;
-        // A new list arrives: the list empties (its loading state).
-        virtual void beginContactList() = 0;
-        virtual void addGroup(const KivEventsGroupData& group) = 0;
-        virtual void addContact(const KivContactData& record, quint32 contactId,
-                                quint32 groupId) = 0;
+        // A new list arrives: the list empties (its loading state) and takes
+        // these groups; the contacts follow, then the end of the list.
+        virtual void beginContactList(const QList<KivEventsGroupData>& groups) = 0;
+        virtual void addContacts(const QList<KivEventsContactData>& contacts) = 0;
         virtual void contactsLoaded() = 0;
         // Hands the message to the contact with its e-mail, or for an SMS its
         // phone number; false when there is none.
         virtual bool receiveMessage(const KivIncomingMessage& message) = 0;
-        // A stranger's message that is kept: a temporary contact for the
-        // record, in the temporary group (made when missing).
-        virtual void addTemporaryContact(const KivContactData& record) = 0;
+        // A stranger's message that is kept: a temporary contact, in the
+        // temporary group (made when missing).
+        virtual void addTemporaryContact(const QString& email, const QString& nick) = 0;
         // The contact with this e-mail authorized us.
         virtual void contactAuthorized(const QString& email) = 0;
     };

@@ -19,6 +19,14 @@ bool readInto(TSettings* tree, const QString& path) {
     return QFileInfo(path).isReadable();
 }
 
+// The key's text, `def` when it is missing, null for an invalid key path.
+QString lookup(TSettings* tree, const QString& key, const QString& def) {
+    QByteArray defBytes = def.toUtf8();
+    const char* value = dovSettingsGet(tree, key.toUtf8().constData(),
+                                       def.isNull() ? nullptr : defBytes.constData());
+    return value == nullptr ? QString() : QString::fromUtf8(value);
+}
+
 }  // namespace
 
 void KivSettings::TreeDeleter::operator()(TSettings* tree) const {
@@ -62,10 +70,7 @@ QString KivSettings::getOnly(const KivDataRoot& root, const QStringList& file, c
     QString path = root.path(file);
     std::unique_ptr<TSettings, TreeDeleter> tree(dovSettingsInit());
     if (path.isEmpty() || tree == nullptr || !readInto(tree.get(), path)) return {};
-    QByteArray defBytes = def.toUtf8();
-    const char* value = dovSettingsGet(tree.get(), key.toUtf8().constData(),
-                                       def.isNull() ? nullptr : defBytes.constData());
-    return value == nullptr ? QString() : QString::fromUtf8(value);
+    return lookup(tree.get(), key, def);
 }
 
 KivSettings::KivSettings(const KivDataRoot& root, const QStringList& file)
@@ -76,11 +81,7 @@ KivSettings::KivSettings(const KivDataRoot& root, const QStringList& file)
 KivSettings::~KivSettings() = default;
 
 QString KivSettings::get(const QString& key, const QString& def) const {
-    if (tree_ == nullptr) return def;
-    QByteArray defBytes = def.toUtf8();
-    const char* value = dovSettingsGet(tree_.get(), key.toUtf8().constData(),
-                                       def.isNull() ? nullptr : defBytes.constData());
-    return value == nullptr ? QString() : QString::fromUtf8(value);
+    return tree_ == nullptr ? def : lookup(tree_.get(), key, def);
 }
 
 void KivSettings::set(const QString& key, const QString& value) {

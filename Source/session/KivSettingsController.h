@@ -13,6 +13,7 @@
 
 #include "KivDataRoot.h"
 #include "KivOptionRecords.h"
+#include "string_numbers.h"
 
 #include <QObject>
 #include <QRectF>
@@ -26,9 +27,10 @@ class KivPasswordStore;
 // string that tells the user.
 enum class KivSettingsRefusal {
     None = 0,
-    ProxyPasswordHoldsAt = 1090,     // it would end the user part of the proxy address
-    ProxyUserHoldsSeparator = 1091,  // "@" or ":" in the proxy user name
-    NotStored = 1092,                // taken, but the global data file could not be written
+    ProxyPasswordHoldsAt =
+        lng::kProxyPasswordHoldsAt,  // it would end the user part of the proxy address
+    ProxyUserHoldsSeparator = lng::kProxyUserHoldsSeparator,  // "@" or ":" in the proxy user name
+    NotStored = lng::kSettingsNotStored,  // taken, but the global data file could not be written
 };
 
 class KivSettingsController : public QObject {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "KivContactListTypes.h"
 #include "KivCoreText.h"
 
 using KivCoreText::nonEmpty;
@@ -114,11 +115,11 @@ QList<KivEventsContactData> KivTablePacketTranslator::contacts(const TDovContact
         d.email = *email;
         d.alias = nonEmpty(utf8(c.nick));
         d.visibility = visibilityOf(c.flags);
-        d.groupId = (c.server_flags & CONTACT_SERVER_FLAG_NOT_AUTHORIZED) ? KivNotAuthorizedGroupId
+        d.groupId = (c.server_flags & CONTACT_SERVER_FLAG_NOT_AUTHORIZED) ? KivContactListIds::kNotAuthorizedGroup
                                                                           : c.group;
         if (c.flags & CONTACT_FLAG_PHONE) {
             d.phoneContact = true;
-            d.groupId = KivPhoneContactsGroupId;
+            d.groupId = KivContactListIds::kPhoneGroup;
         } else {
             d.statusDescription = nonEmpty(utf8(c.status_desc));
             d.wireStatus = c.status;
@@ -127,7 +128,7 @@ QList<KivEventsContactData> KivTablePacketTranslator::contacts(const TDovContact
             d.userAgent = nonEmpty(utf8(c.user_agent));
         }
         if (c.phone != nullptr && std::strlen(c.phone) > 1) d.phones = nonEmpty(utf8(c.phone));
-        d.userId = i + KivServerContactIdBase;
+        d.userId = i + KivContactListIds::kServerContactIdBase;
         out.append(std::move(d));
     }
     return out;

@@ -9,12 +9,6 @@
 #include "KivEventsProfileData.h"
 #include "packet.h"
 
-// Group ids the received list files some contacts under.
-constexpr quint32 KivNotAuthorizedGroupId = 10000;
-constexpr quint32 KivPhoneContactsGroupId = 103;
-// Server contact ids are the table index plus this.
-constexpr quint32 KivServerContactIdBase = 20;
-
 class KivTablePacketTranslator {
   public:
     static QList<KivEventsGroupData> groups(const TDovContactList& list);

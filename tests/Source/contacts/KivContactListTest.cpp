@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QSignalSpy>
 
 #include "ContactListFixture.h"
@@ -413,6 +414,49 @@ TEST_F(ContactListTest, MakeAllContactsOfflineDropsQueuedChanges) {
     EXPECT_EQ(shown(), std::vector<std::string>{"G0 (0/2)"});
 }
 
+TEST_F(ContactListTest, ContactDragsOnlyToAnotherRegularGroup) {
+    container.loadContactList(listOf({{"Ann", 1, 0}, {"Tel", 12, 103}}, {0, 1}));
+    QSignalSpy asked(&model(), &KivContactListModel::moveRequested);
+    const QModelIndex ann = model().indexOfContact(container.contactWithEmail("u0@example.org"));
+    const QModelIndex tel = model().indexOfContact(container.contactWithEmail("u1@example.org"));
+    const QModelIndex own = model().indexOfGroup(container.groupWithId(0));
+    const QModelIndex other = model().indexOfGroup(container.groupWithId(1));
+    const QModelIndex phones = model().indexOfGroup(container.groupWithId(103));
+    EXPECT_EQ(model().mimeData({tel}), nullptr);
+    std::unique_ptr<QMimeData> drag(model().mimeData({ann}));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->data(KivContactListModel::kContactMimeType), "u0@example.org");
+    EXPECT_FALSE(model().canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, own));
+    EXPECT_FALSE(model().canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, phones));
+    EXPECT_FALSE(model().canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, ann));
+    EXPECT_TRUE(model().dropMimeData(drag.get(), Qt::MoveAction, -1, 0, other));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toString(), "u0@example.org");
+    EXPECT_EQ(asked[0][1].toUInt(), 1u);
+    // Only a request: the contact stays until the server agrees.
+    EXPECT_EQ(container.contactWithEmail("u0@example.org")->groupId(), 0u);
+}
+
+TEST_F(ContactListTest, StatusNotificationWithoutUriIsReadAsAWireStatus) {
+    container.loadContactList(listOf({{"Ann", 9}, {"Bob", 1}}));
+    // The notification's decimal texts: invisible online, and wire status 3.
+    container.setContactStatus(KivUserInfo{{"email", "u0@example.org"}, {"status", "-2147483647"}});
+    container.setContactStatus(
+        KivUserInfo{{"email", "u1@example.org"}, {"status", "3"}, {"agent", "client=webchat"}});
+    container.applyContactStatuses();
+    EXPECT_EQ(container.contactWithEmail("u0@example.org")->displayStatus(), 7);
+    KivContactViewController* bob = container.contactWithEmail("u1@example.org");
+    EXPECT_EQ(bob->displayStatus(), 9);
+    EXPECT_EQ(bob->data().userAgentName(), "webchat");
+}
+
+TEST_F(ContactListTest, GroupNameFromTheServerIsNotAPattern) {
+    KivContactListSnapshot list;
+    list.groups.push_back({QStringLiteral("50%1 %2"), 0, 0});
+    container.loadContactList(list);
+    EXPECT_EQ(shown(), std::vector<std::string>{"50%1 %2 (0/0)"});
+}
+
 // ---- Unseen events ----
 
 TEST_F(ContactListTest, EventPicturesStackAndCount) {
@@ -465,6 +509,41 @@ TEST_F(ContactListTest, NewListTakesOverUnseenEvents) {
     after->stopAnimateOnMessage();
     EXPECT_EQ(container.eventsCount(), 0);
 }
+
+struct MessageEventCase {
+    const char* label;
+    quint32 flags;
+    bool temporary;
+    int antispam;
+    const char* picture;
+};
+
+class MessageEventTest : public ContactListTest,
+                         public ::testing::WithParamInterface<MessageEventCase> {};
+
+TEST_P(MessageEventTest, PicksThePictureOfTheUnseenEvent) {
+    const MessageEventCase& c = GetParam();
+    container.loadContactList(listOf({{"Ann", 1}}));
+    KivContactViewController* contact = c.temporary
+                                            ? container.addTemporaryContact("who@example.org", {})
+                                            : container.contactWithEmail("u0@example.org");
+    EXPECT_EQ(contact->eventPictureForMessage(c.flags, c.antispam), QString::fromLatin1(c.picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageEventTest,
+    ::testing::Values(MessageEventCase{"plain", 0, false, 1, "message"},
+                      MessageEventCase{"rich", 0x80, false, 1, "message"},
+                      MessageEventCase{"sms", 0x800, false, 1, "message"},
+                      MessageEventCase{"typing", 0x400, false, 1, ""},
+                      MessageEventCase{"wake_up", 0x4000, false, 1, "wakeup_d"},
+                      MessageEventCase{"wake_up_from_stranger", 0x4000, true, 1, "wakeup_d"},
+                      MessageEventCase{"stranger_with_antispam", 0, true, 1, "middle_antispam"},
+                      MessageEventCase{"stranger_without_antispam", 0, true, 2, "message"},
+                      MessageEventCase{"authorization_from_stranger", 0x08, true, 1,
+                                       "authorize_request"},
+                      MessageEventCase{"authorization_from_contact", 0x08, false, 1, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Paced requests and birthdays ----
 

@@ -14,11 +14,11 @@
 #include "KivContactData.h"
 #include "KivDataRoot.h"
 #include "KivHistory.h"
+#include "KivIncomingMessage.h"
 #include "KivLanguage.h"
 #include "KivMessageWindowContentController.h"
 #include "KivPacketProcessor.h"
 #include "KivRawPacket.h"
-#include "KivRtfReader.h"
 #include "KivSettings.h"
 #include "KivSmilesSetController.h"
 #include "KivTestWait.h"
@@ -87,28 +87,23 @@ class ConversationStandIn : public FacadeFixture,
     // SMS reports; a sender not in the list gets a temporary contact.
     void postNotification(const KivNotification& n) override {
         if (n.name != KivNotificationName::messageReceived) return;
+        KivIncomingMessage m;
         const QString from = n.userInfo.value("email");
-        const quint32 flags = n.userInfo.value("flags").toUInt();
-        const QString text = n.userInfo.value("text");
-        if (flags & KivMessageWindowContentController::kFlagSmsReport) {
-            for (auto& [email, c] : contacts_)
-                if (c.data.phonesAll().contains(from))
-                    c.conversation->updateHistory(text, from, flags, 0, false);
-            ++received_;
-            return;
-        }
-        Contact& c = contacts_.count(from) ? contacts_.at(from) : contact(from, from);
-        std::unique_ptr<QTextDocument> rich;
-        if (n.userInfo.contains("rtf")) {
-            rich = std::make_unique<QTextDocument>();
-            KivRtfReader().read(n.userInfo.value("rtf").toUtf8(), rich.get());
-        }
-        const QColor background =
+        m.flags = n.userInfo.value("flags").toUInt();
+        m.text = n.userInfo.value("text");
+        (m.isSms() ? m.phone : m.email) = from;
+        m.rtf = n.userInfo.value("rtf").toUtf8();
+        m.background =
             KivHistory::unpackColor(int(n.userInfo.value("background", "4294967295").toUInt()));
-        const QDateTime date = QDateTime::fromString(n.userInfo.value("date"), Qt::RFC2822Date);
-        c.conversation->updateHistory(text, rich.get(), flags, 0, background, date,
-                                      !(flags & KivMessageWindowContentController::kFlagTyping));
-        if (!(flags & KivMessageWindowContentController::kFlagTyping)) ++received_;
+        m.date = QDateTime::fromString(n.userInfo.value("date"), Qt::RFC2822Date);
+        if (m.isSms()) {
+            for (auto& [email, c] : contacts_)
+                if (c.data.phonesAll().contains(from)) c.conversation->showIncoming(m, true);
+        } else {
+            Contact& c = contacts_.count(from) ? contacts_.at(from) : contact(from, from);
+            c.conversation->showIncoming(m, true);
+        }
+        if (!(m.flags & KivMessageWindowContentController::kFlagTyping)) ++received_;
     }
     void setPingPeriod(unsigned) override {}
     bool showErrorMessage(int) override { return true; }

@@ -8,6 +8,7 @@
 
 #include "ConversationFixture.h"
 #include "ConversationTestSupport.h"
+#include "KivIncomingMessage.h"
 #include "KivTestWait.h"
 #include "KivTextTransforms.h"
 
@@ -203,6 +204,27 @@ TEST_F(Conversation, PeerTextNeverBringsPicturesObjectsOrUnsafeLinks) {
     EXPECT_TRUE(controller_->conversationDocument()
                     ->resource(QTextDocument::ImageResource, QUrl("file:///etc/passwd"))
                     .isNull());
+}
+
+TEST_F(Conversation, PeerRtfWithAPictureAndAScriptLinkShowsOnlyItsText) {
+    KivIncomingMessage m;
+    m.email = "bob@kiv.test";
+    m.flags = 0x80;
+    m.text = "x";
+    m.rtf =
+        "{\\rtf1\\ansi a{\\pict\\pngblip 89504e47}"
+        "{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt click}}"
+        "{\\object\\objemb{\\*\\objdata 0102}} b}";
+    m.background = QColor(Qt::yellow);
+    controller_->showIncoming(m, true);
+    const QTextDocument& view = *controller_->conversationDocument();
+    const QString body = lines(view)[1];
+    EXPECT_FALSE(body.contains('[')) << body.toStdString();
+    EXPECT_TRUE(body.startsWith("a")) << body.toStdString();
+    for (QTextBlock b = view.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            EXPECT_FALSE(it.fragment().charFormat().isAnchor());
+    EXPECT_EQ(history_->readAllMessages().size(), 1);
 }
 
 TEST_F(Conversation, LinksInPlainTextBecomeClickable) {

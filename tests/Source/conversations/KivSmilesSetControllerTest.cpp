@@ -1,9 +1,12 @@
 // The smiley catalogue, its favourites and the picker model.
 #include <QMap>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "KivDataRoot.h"
+#include "KivSettings.h"
 #include "KivSmileContainer.h"
 #include "KivSmilePicture.h"
 #include "KivSmilesSetController.h"
@@ -89,6 +92,22 @@ TEST(Favourites, MissingAndUnknownEntriesAreSkipped) {
     smiles.loadFavouriteSmilesSet(reader(store));
     ASSERT_EQ(smiles.favourites().size(), 1);
     EXPECT_EQ(smiles.favourites()[0].id(), "202");
+}
+
+TEST(Favourites, KeptInTheAccountsDataFile) {
+    QTemporaryDir dir;
+    KivDataRoot root(dir.path());
+    {
+        KivSmilesSetController smiles;
+        smiles.setFavourites(
+            {*smiles.getSmileWithId("300"), *smiles.getSmileWithId("<###20###img010>")});
+        KivSettings file(root, KivSettings::accountFile("ann@kiv.test"));
+        ASSERT_TRUE(smiles.saveFavouriteSmilesSet(file));
+    }
+    KivSmilesSetController smiles;
+    smiles.loadFavouriteSmilesSet(KivSettings(root, KivSettings::accountFile("ann@kiv.test")));
+    ASSERT_EQ(smiles.favourites().size(), 2);
+    EXPECT_EQ(smiles.favourites()[1].id(), "<###20###img010>");
 }
 
 TEST(Favourites, AStoredCountIsCappedAtTheLimit) {

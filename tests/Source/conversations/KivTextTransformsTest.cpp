@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ConversationTestSupport.h"
+#include "KivAttributedString.h"
 #include "KivSmilesSetController.h"
 #include "KivTextTransforms.h"
 
@@ -256,5 +257,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SmsCase{"TransliteratedOverLimit", QString(47, u'щ'), true, 141, 140},
                       SmsCase{"Empty", QString(), false, 0, 140}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AttributedString, BoldHighlightFindsEveryOccurrenceWithoutRegardToCase) {
+    QTextDocument document;
+    QTextCursor(&document).insertFragment(
+        KivAttributedString::stringWithBoldHighlight("котКОТкот", "КОТ", QFont()));
+    std::vector<int> bold;
+    for (auto it = document.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().fontWeight() == QFont::Bold)
+            for (int k = 0; k < it.fragment().length(); k += 3)
+                bold.push_back(it.fragment().position() + k);
+    EXPECT_EQ(bold, (std::vector<int>{0, 3, 6}));
+}
+
+TEST(AttributedString, LinkColoursAndStrikeThrough) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertFragment(KivAttributedString::hyperlinkFromString("again", QUrl("kiv-resend:3")));
+    cursor.insertFragment(KivAttributedString::coloredString("c", QColor(Qt::red), QColor()));
+    cursor.insertFragment(KivAttributedString::strikedString("s"));
+    auto formatAt = [&](int position) {
+        QTextCursor at(&document);
+        at.setPosition(position + 1);
+        return at.charFormat();
+    };
+    EXPECT_EQ(formatAt(0).anchorHref(), "kiv-resend:3");
+    EXPECT_EQ(formatAt(5).foreground().color(), QColor(Qt::red));
+    EXPECT_FALSE(formatAt(5).hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_TRUE(formatAt(6).fontStrikeOut());
+}
 
 }  // namespace

@@ -10,7 +10,9 @@ struct PathCase {
     bool accepted;
 };
 
-void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DataRootPath : public ::testing::TestWithParam<PathCase> {};
 
@@ -48,7 +50,9 @@ struct EscapeCase {
     QString escaped;
 };
 
-void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EscapeName : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -156,6 +156,23 @@ class RecordingService : public QObject {
     }
 };
 
+// The recording service on a private bus, and the notices of the client.
+class RecordingServiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.started()) << bus_.error().toStdString();
+        service_.capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
+        ASSERT_TRUE(serviceBus_.registerObject(kPath, &service_, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(serviceBus_.registerService(kService));
+        notices_ = std::make_unique<KivDesktopNotices>(QStringLiteral("Kiv test"), bus_.connect());
+    }
+
+    KivPrivateSessionBus bus_;
+    RecordingService service_;
+    QDBusConnection serviceBus_ = bus_.connect(QStringLiteral("service"));
+    std::unique_ptr<KivDesktopNotices> notices_;
+};
+
 struct MarkupCase {
     const char* name;
     bool markup;
@@ -166,31 +183,24 @@ void PrintTo(const MarkupCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class NoticeBodyTest : public ::testing::TestWithParam<MarkupCase> {};
+class NoticeBodyTest : public RecordingServiceTest,
+                       public ::testing::WithParamInterface<MarkupCase> {};
 
 }  // namespace
 
 TEST_P(NoticeBodyTest, EscapesTheBodyOnlyWhereTheServiceRendersMarkup) {
-    KivPrivateSessionBus bus;
-    ASSERT_TRUE(bus.started());
-    RecordingService service;
-    service.capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
-    if (GetParam().markup) service.capabilities << QStringLiteral("body-markup");
-    QDBusConnection serviceBus = bus.connect(QStringLiteral("service"));
-    ASSERT_TRUE(serviceBus.registerObject(kPath, &service, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serviceBus.registerService(kService));
-
-    KivDesktopNotices notices(QStringLiteral("Kiv test"), bus.connect());
+    if (GetParam().markup) service_.capabilities << QStringLiteral("body-markup");
     QImage picture(40, 20, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    notices.post(KivDesktopNotices::Kind::status, QStringLiteral("Bob"),
-                 QStringLiteral("<img src=x> & \"more\""), picture,
-                 QStringLiteral("NotifyStatus:b@x"));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !service.lastBody.isEmpty(); }));
-    EXPECT_EQ(service.lastBody.toStdString(), GetParam().sent);
-    EXPECT_EQ(service.lastHints.value(QStringLiteral("x-kiv-kind")).toString(),
+    notices_->post(KivDesktopNotices::Kind::status, QStringLiteral("Bob"),
+                   QStringLiteral("<img src=x> & \"more\""), picture,
+                   QStringLiteral("NotifyStatus:b@x"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !service_.lastBody.isEmpty(); }));
+    EXPECT_EQ(service_.lastBody.toStdString(), GetParam().sent);
+    EXPECT_EQ(service_.lastHints.value(QStringLiteral("x-kiv-kind")).toString(),
               QStringLiteral("NotifyStatus"));
-    const auto image = service.lastHints.value(QStringLiteral("image-data")).value<QDBusArgument>();
+    const auto image =
+        service_.lastHints.value(QStringLiteral("image-data")).value<QDBusArgument>();
     int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
     bool alpha = false;
     QByteArray data;
@@ -209,18 +219,11 @@ INSTANTIATE_TEST_SUITE_P(Services, NoticeBodyTest,
                                            MarkupCase{"plain", false, "<img src=x> & \"more\""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DesktopNotices, IgnoresClicksFromAnotherClient) {
-    KivPrivateSessionBus bus;
-    ASSERT_TRUE(bus.started());
-    RecordingService service;
-    QDBusConnection serviceBus = bus.connect(QStringLiteral("service"));
-    ASSERT_TRUE(serviceBus.registerObject(kPath, &service, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serviceBus.registerService(kService));
-    KivDesktopNotices notices(QStringLiteral("Kiv test"), bus.connect());
-    QSignalSpy clicked(&notices, &KivDesktopNotices::clicked);
-    notices.post(KivDesktopNotices::Kind::buzz, QStringLiteral("Buzz"), QStringLiteral("!"), {},
-                 QStringLiteral("NotifyBuzz:c@x"));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !service.lastBody.isEmpty(); }));
+TEST_F(RecordingServiceTest, IgnoresClicksFromAnotherClient) {
+    QSignalSpy clicked(notices_.get(), &KivDesktopNotices::clicked);
+    notices_->post(KivDesktopNotices::Kind::buzz, QStringLiteral("Buzz"), QStringLiteral("!"), {},
+                   QStringLiteral("NotifyBuzz:c@x"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !service_.lastBody.isEmpty(); }));
     kivtest::processEventsFor(100ms);
 
     auto invoke = [&](QDBusConnection& from) {
@@ -229,12 +232,29 @@ TEST(DesktopNotices, IgnoresClicksFromAnotherClient) {
         signal << uint(7) << QStringLiteral("default");
         ASSERT_TRUE(from.send(signal));
     };
-    QDBusConnection impostor = bus.connect(QStringLiteral("impostor"));
+    QDBusConnection impostor = bus_.connect(QStringLiteral("impostor"));
     invoke(impostor);
     kivtest::processEventsFor(200ms);
     EXPECT_EQ(clicked.count(), 0);
-    invoke(serviceBus);
+    invoke(serviceBus_);
     EXPECT_TRUE(kivtest::waitUntil([&] { return clicked.count() == 1; }));
+}
+
+TEST_F(RecordingServiceTest, DropsTheKindsSwitchedOff) {
+    notices_->setKindEnabled(KivDesktopNotices::Kind::status, false);
+    notices_->post(KivDesktopNotices::Kind::status, QStringLiteral("Bob"), QStringLiteral("away"),
+                   {}, QStringLiteral("NotifyStatus:b@x"));
+    notices_->post(KivDesktopNotices::Kind::message, QStringLiteral("Bob"), QStringLiteral("hi"),
+                   {}, QStringLiteral("NotifyMessage:b@x"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !service_.lastBody.isEmpty(); }));
+    kivtest::processEventsFor(100ms);
+    EXPECT_EQ(service_.lastBody, QStringLiteral("hi"));
+    EXPECT_EQ(service_.nextId, 8u) << "the switched-off kind was sent";
+
+    notices_->setKindEnabled(KivDesktopNotices::Kind::status, true);
+    notices_->post(KivDesktopNotices::Kind::status, QStringLiteral("Bob"), QStringLiteral("back"),
+                   {}, QStringLiteral("NotifyStatus:b@x"));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return service_.lastBody == QStringLiteral("back"); }));
 }
 
 TEST(DesktopNotices, FallsBackToTheTrayWithoutANotificationService) {

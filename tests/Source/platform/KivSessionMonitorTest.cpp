@@ -131,10 +131,19 @@ TEST_F(SessionMonitorTest, ReportsLockUnlockAndSwitches) {
     // Let the monitor find the session before the session changes.
     kivtest::processEventsFor(300ms);
 
+    // A lock asked through the login manager, then the locker's own report.
     logind_->call(kSessionPath, kSession, QStringLiteral("Lock"));
     ASSERT_TRUE(kivtest::waitUntil([&] { return locked.count() == 1; }));
-    logind_->call(kSessionPath, kSession, QStringLiteral("Unlock"));
+    logind_->call(kSessionPath, kSession, QStringLiteral("SetLockedHint"), {true});
+    // The user unlocks at the locker: only the hint changes.
+    logind_->call(kSessionPath, kSession, QStringLiteral("SetLockedHint"), {false});
     ASSERT_TRUE(kivtest::waitUntil([&] { return unlocked.count() == 1; }));
+    logind_->call(kSessionPath, kSession, QStringLiteral("Unlock"));
+    // The locker locks by itself (screen saver, lid).
+    logind_->call(kSessionPath, kSession, QStringLiteral("SetLockedHint"), {true});
+    ASSERT_TRUE(kivtest::waitUntil([&] { return locked.count() == 2; }));
+    logind_->call(kSessionPath, kSession, QStringLiteral("Unlock"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return unlocked.count() == 2; }));
 
     auto setActive = [&](bool active) {
         QDBusMessage reply =
@@ -149,7 +158,8 @@ TEST_F(SessionMonitorTest, ReportsLockUnlockAndSwitches) {
     ASSERT_TRUE(kivtest::waitUntil([&] { return in.count() == 1; }));
     kivtest::processEventsFor(100ms);
     EXPECT_EQ(out.count(), 1) << "an unchanged Active property is no switch";
-    EXPECT_EQ(locked.count(), 1);
+    EXPECT_EQ(locked.count(), 2) << "one lock reported twice";
+    EXPECT_EQ(unlocked.count(), 2);
 }
 
 // A screen saver that owns its name on the session bus and announces changes.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "KivConnectionBridge.h"
 #include "KivMainThread.h"
 #include "KivTestWait.h"
 
@@ -67,7 +68,7 @@ int FacadeFixture::handler(TDovConnection*, int code, TDovPacket* pkt, void* dat
             ticket = QString::fromUtf8(pkt->u.webs_session.session);
         QPointer<KivConnection> facade(self->facade_.get());
         postToMain([facade, seq = static_cast<int>(pkt->seq), ticket] {
-            if (facade) facade->webSessionReply(seq, ticket);
+            if (facade) KivConnectionBridge(*facade).webSessionReply(seq, ticket);
         });
     }
     self->events_.push_back(event);

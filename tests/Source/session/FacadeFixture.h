@@ -1,8 +1,8 @@
 // A connection facade built the way the application builds it, with the
 // desktop services replaced by recorders: alerts, opened URLs, and the
 // core's events as plain copies. Its event handler hands web-session answers
-// to the facade on the main thread, as the application's packet processor
-// does.
+// to the facade's bridge on the main thread, as the application's packet
+// processor does.
 #pragma once
 
 #include <gtest/gtest.h>

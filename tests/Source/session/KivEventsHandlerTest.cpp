@@ -21,14 +21,13 @@ namespace N = KivNotificationName;
 class FakeContactList : public KivEventsHandler::ContactList {
   public:
     void setContactStatus(const KivUserInfo& info) override { statuses.push_back(info); }
-    void beginContactList() override { log << "begin"; }
-    void addGroup(const KivEventsGroupData& group) override { log << "group " + group.groupName; }
-    void addContact(const KivContactData& record, quint32 contactId, quint32 groupId) override {
-        log << QStringLiteral("contact %1 %2 %3 %4")
-                   .arg(record.email())
-                   .arg(contactId)
-                   .arg(groupId)
-                   .arg(record.status());
+    void beginContactList(const QList<KivEventsGroupData>& groups) override {
+        log << "begin";
+        for (const KivEventsGroupData& group : groups) log << "group " + group.groupName;
+    }
+    void addContacts(const QList<KivEventsContactData>& contacts) override {
+        for (const KivEventsContactData& c : contacts)
+            log << QStringLiteral("contact %1 %2 %3").arg(c.email).arg(c.userId).arg(c.groupId);
     }
     void contactsLoaded() override { log << "loaded"; }
     bool receiveMessage(const KivIncomingMessage& message) override {
@@ -37,9 +36,9 @@ class FakeContactList : public KivEventsHandler::ContactList {
         if (known) received.push_back(message);
         return known;
     }
-    void addTemporaryContact(const KivContactData& record) override {
-        temporary.push_back(record);
-        emails << record.email();
+    void addTemporaryContact(const QString& email, const QString& nick) override {
+        temporary.push_back({email, nick});
+        emails << email;
     }
     void contactAuthorized(const QString& email) override { log << "authorized " + email; }
 
@@ -48,7 +47,7 @@ class FakeContactList : public KivEventsHandler::ContactList {
     QStringList log;
     std::vector<KivUserInfo> statuses;
     std::vector<KivIncomingMessage> received;
-    std::vector<KivContactData> temporary;
+    std::vector<std::pair<QString, QString>> temporary;
 };
 
 // An object that asked: it keeps every answer it got.
@@ -166,8 +165,8 @@ TEST_F(EventsHandler, ContactListIsAppliedInOrder) {
     phone.groupId = 103;
     post(N::contactListContactsReceived, {}, QList<KivEventsContactData>{bob, phone});
     EXPECT_EQ(contacts_.log,
-              (QStringList{"begin", "group Друзья", "group Work", "contact bob@kiv.test 20 0 2",
-                           "contact  21 103 12", "loaded"}));
+              (QStringList{"begin", "group Друзья", "group Work", "contact bob@kiv.test 20 0",
+                           "contact phone 21 103", "loaded"}));
     EXPECT_TRUE(view_.buttonEnabled);
 }
 
@@ -222,9 +221,8 @@ TEST_F(EventsHandler, StrangersAuthorizationRequestMakesATemporaryContact) {
     post(N::messageReceived,
          {{"email", "cid@kiv.test"}, {"text", "let me in"}, {"flags", "8"}, {"nick", "Сид"}});
     ASSERT_EQ(contacts_.temporary.size(), 1u);
-    EXPECT_EQ(contacts_.temporary[0].email(), "cid@kiv.test");
-    EXPECT_EQ(contacts_.temporary[0].nick(), "Сид");
-    EXPECT_EQ(contacts_.temporary[0].status(), 11);
+    EXPECT_EQ(contacts_.temporary[0].first, "cid@kiv.test");
+    EXPECT_EQ(contacts_.temporary[0].second, "Сид");
     ASSERT_EQ(contacts_.received.size(), 1u);
     EXPECT_EQ(contacts_.received[0].text, "let me in");
     EXPECT_TRUE(spam().empty());

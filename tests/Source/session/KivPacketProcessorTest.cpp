@@ -8,10 +8,10 @@
 #include <set>
 #include <thread>
 
+#include "KivContactListTypes.h"
 #include "KivMainThread.h"
 #include "KivPacketProcessor.h"
 #include "KivRawPacket.h"
-#include "KivTablePacketTranslator.h"
 #include "KivTestPrinters.h"
 #include "KivTestWait.h"
 #include "e2e_support.h"
@@ -562,14 +562,14 @@ TEST_F(PacketProcessor, ContactListRecordsAsReceived) {
     waiting.userAgent = "ua";
     waiting.phones = "123,456";
     waiting.userId = 23;
-    waiting.groupId = KivNotAuthorizedGroupId;
+    waiting.groupId = KivContactListIds::kNotAuthorizedGroup;
     KivEventsContactData phone;
     phone.email = "phone";
     phone.alias = "Мама";
     phone.phoneContact = true;
     phone.phones = "79001234567";
     phone.userId = 24;
-    phone.groupId = KivPhoneContactsGroupId;
+    phone.groupId = KivContactListIds::kPhoneGroup;
     const auto& list = std::get<QList<KivEventsContactData>>(contacts->notification.object);
     EXPECT_EQ(list, (QList<KivEventsContactData>{plain, waiting, phone}));
     EXPECT_TRUE(processor_.isContactsLoaded());

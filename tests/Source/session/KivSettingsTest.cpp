@@ -1,3 +1,4 @@
+#include "KivAccountKeys.h"
 #include "KivSettings.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ TEST_F(SettingsFile, ServerNamesNeverAddPathLevels) {
               KivDataRoot::escapeName("../evil/x@y"));
     EXPECT_EQ(KivSettings::keyComponent("a/b@c"), "a%2Fb@c");
     EXPECT_EQ(KivSettings::keyComponent("friend@quorla.test"), "friend@quorla.test");
+    EXPECT_EQ(KivAccountKeys::contactDetail("a/b@c", "birthday"), "contacts/a%2Fb@c/details/birthday");
+    EXPECT_EQ(KivAccountKeys::contactNotify("%1@x.y"), "contacts/%251@x.y/notify");
 }
 
 TEST_F(SettingsFile, AccountsAreDirectoriesWithExactlyOneAt) {

@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 
+#include <sys/prctl.h>
+#include <csignal>
+
 namespace kivtest {
 
 bool TestProcess::start(const QString& program, const QStringList& arguments,
@@ -10,6 +13,8 @@ bool TestProcess::start(const QString& program, const QStringList& arguments,
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
+    // A test killed by its time limit takes its helpers along.
+    process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_->start(program, arguments);
     if (!process_->waitForStarted(5000)) {
         error_ = QStringLiteral("%1: %2").arg(program, process_->errorString());

@@ -1,5 +1,6 @@
 // A helper program started by a test fixture and ended with it: terminated,
-// then killed when it does not stop within a second.
+// then killed when it does not stop within a second; killed as well when the
+// test process dies first.
 #pragma once
 
 #include <QProcess>

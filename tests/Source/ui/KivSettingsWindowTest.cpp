@@ -1,0 +1,148 @@
+#include "KivLanguage.h"
+#include "KivPasswordStore.h"
+#include "KivSettingsController.h"
+#include "KivSettingsWindow.h"
+#include "KivTestWait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+class SettingsWindowWidgets : public ::testing::Test {
+  protected:
+    // A window over a fresh settings controller, shown on its last page.
+    struct Opened {
+        std::unique_ptr<KivSettingsController> settings;
+        std::unique_ptr<KivSettingsWindow> window;
+    };
+    Opened open() {
+        Opened opened;
+        opened.settings = std::make_unique<KivSettingsController>(root_, passwords_);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return !opened.settings->isProxyPasswordPending(); },
+                                       std::chrono::seconds(5)));
+        opened.window = std::make_unique<KivSettingsWindow>(
+            *opened.settings, language_, [this](uint16_t n) { return language_.string(n); });
+        opened.window->showWindow();
+        return opened;
+    }
+    template <typename Widget>
+    static Widget* control(KivSettingsWindow& window, const char* name) {
+        auto* widget = window.findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static void choosePage(KivSettingsWindow& window, const char* identifier) {
+        auto* tabs = window.findChild<QTabWidget*>();
+        tabs->setCurrentIndex(
+            static_cast<int>(KivSettingsController::pageIdentifiers().indexOf(identifier)));
+    }
+
+    QTemporaryDir dir_;
+    KivDataRoot root_{dir_.path() + "/Vtq"};
+    KivPasswordStore passwords_{root_, nullptr, KivPasswordCipher::Key{}};
+    KivLanguage language_{"english"};
+};
+
+TEST_F(SettingsWindowWidgets, ControlsKeepTheirValuesAcrossCloseAndReopen) {
+    {
+        Opened opened = open();
+        KivSettingsWindow& w = *opened.window;
+        EXPECT_TRUE(control<QCheckBox>(w, "autoStart")->isChecked());
+        EXPECT_EQ(control<QSpinBox>(w, "idleTime")->value(), 10);
+        control<QCheckBox>(w, "awayWhenIdle")->setChecked(true);
+        control<QSpinBox>(w, "idleTime")->setValue(25);
+        choosePage(w, "tbiConnection");
+        EXPECT_TRUE(opened.settings->getCommonSettings().awayWhenIdle)
+            << "leaving a page applies it";
+        auto* proxy = control<QComboBox>(w, "connProxy");
+        proxy->setCurrentIndex(proxy->findData(KivProxySocks5));
+        control<QLineEdit>(w, "connServer")->setText("proxy.test");
+        control<QSpinBox>(w, "connPort")->setValue(1080);
+        control<QCheckBox>(w, "connAuth")->setChecked(true);
+        control<QLineEdit>(w, "connUsername")->setText("me");
+        control<QLineEdit>(w, "connPassword")->setText("secret");
+        choosePage(w, "tbiMessages");
+        control<QSpinBox>(w, "msLoadHistoryMessagesCount")->setValue(30);
+        control<QCheckBox>(w, "msUseEnterToSend")->setChecked(true);
+        choosePage(w, "tbiNotifications");
+        control<QLineEdit>(w, "pathBuzz")->setText("/sounds/buzz.wav");
+        auto* scheme = control<QComboBox>(w, "soundScheme");
+        scheme->setCurrentIndex(scheme->findData(2));
+        control<QCheckBox>(w, "popupLetter")->setChecked(false);
+        choosePage(w, "tbiLanguage");
+        auto* languages = control<QComboBox>(w, "lngLanguage");
+        languages->setCurrentIndex(languages->findData(1));
+        choosePage(w, "tbiContacts");
+        control<QCheckBox>(w, "csNoPhoto")->setChecked(true);
+        EXPECT_TRUE(w.close());
+    }
+    Opened opened = open();
+    KivSettingsWindow& w = *opened.window;
+    EXPECT_EQ(w.findChild<QTabWidget*>()->currentWidget()->objectName(), "tbiContacts");
+    EXPECT_TRUE(control<QCheckBox>(w, "awayWhenIdle")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(w, "idleTime")->value(), 25);
+    EXPECT_EQ(control<QComboBox>(w, "connProxy")->currentData().toInt(), KivProxySocks5);
+    EXPECT_EQ(control<QLineEdit>(w, "connServer")->text(), "proxy.test");
+    EXPECT_EQ(control<QSpinBox>(w, "connPort")->value(), 1080);
+    EXPECT_EQ(control<QLineEdit>(w, "connPassword")->text(), "secret");
+    EXPECT_EQ(control<QSpinBox>(w, "msLoadHistoryMessagesCount")->value(), 30);
+    EXPECT_TRUE(control<QCheckBox>(w, "msUseEnterToSend")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(w, "pathBuzz")->text(), "/sounds/buzz.wav");
+    EXPECT_EQ(control<QComboBox>(w, "soundScheme")->currentData().toInt(), 2);
+    EXPECT_FALSE(control<QCheckBox>(w, "popupLetter")->isChecked());
+    EXPECT_EQ(control<QComboBox>(w, "lngLanguage")->currentData().toInt(), 1);
+    EXPECT_TRUE(control<QCheckBox>(w, "csNoPhoto")->isChecked());
+    EXPECT_EQ(opened.settings->getNotificationsSettings().pathBuzz, "/sounds/buzz.wav");
+}
+
+TEST_F(SettingsWindowWidgets, RefusedProxyPasswordKeepsTheWindowOpenOnItsPage) {
+    Opened opened = open();
+    KivSettingsWindow& w = *opened.window;
+    choosePage(w, "tbiConnection");
+    control<QCheckBox>(w, "connAuth")->setChecked(true);
+    control<QLineEdit>(w, "connPassword")->setText("p@ss");
+    choosePage(w, "tbiMessages");
+    auto* tabs = w.findChild<QTabWidget*>();
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "tbiConnection");
+    auto* problem = control<QLabel>(w, "problem");
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->text(), language_.string(lng::kProxyPasswordHoldsAt));
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+
+    control<QLineEdit>(w, "connPassword")->setText("pass");
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(opened.settings->getConnectionSettings().connPassword, "pass");
+}
+
+// Pictures of every page for a person to look at (screenshots/settings-*.png
+// beside the test program; KIV_TEST_XVFB=1 draws them on a virtual display).
+TEST_F(SettingsWindowWidgets, ScreenshotsOfEveryPage) {
+    Opened opened = open();
+    KivSettingsWindow& w = *opened.window;
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const QString& page : KivSettingsController::pageIdentifiers()) {
+        choosePage(w, page.toLatin1().constData());
+        QCoreApplication::processEvents();
+        const QString file = dir + "/settings-" + page.mid(3).toLower() + ".png";
+        ASSERT_TRUE(w.grab().save(file)) << file.toStdString();
+        std::cout << "screenshot: " << file.toStdString() << "\n";
+    }
+}
+
+}  // namespace
