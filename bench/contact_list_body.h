@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "functions.h"
 #include "packet.h"
 

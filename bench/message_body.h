@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "functions.h"
 #include "packet.h"
-#include "richtext.h"
+#include "richtext_pack.h"
 
 namespace bench {
 

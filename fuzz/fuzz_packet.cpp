@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "engine.h"
 #include "event_queue.h"
 #include "packet_stream.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "decode.h"
 #include "engine.h"
 #include "packet.h"

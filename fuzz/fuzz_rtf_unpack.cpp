@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base64.h"
-#include "richtext.h"
+#include "richtext_pack.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "proxy.h"
+#include "proxy_tunnel.h"
 
 namespace fuzz {
 

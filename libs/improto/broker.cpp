@@ -7,11 +7,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "core_settings.h"
 #include "diag.h"
+#include "dov_codes.h"
+#include "improto.h"
+#include "proxy_io.h"
 
 namespace {
 
@@ -89,40 +93,107 @@ void store_answer(const char* answer, size_t len) {
     default_port = static_cast<int>(port);
 }
 
-proxy_t* open_broker(proxy_type_t proxy_type, const char* proxy_url) {
+// Why asking the broker failed: a dov_code, the reason and the port tried last.
+struct broker_failure_t {
+    int code = DOV_OK;
+    const char* why = "";
+    int port = 0;
+};
+
+const char* connect_failure_text(int proxy_code) {
+    if (proxy_code == PROXY_UNKNOWN_HOST) return "name not found";
+    if (proxy_code != PROXY_CANNOT_CONNECT) return dovProxyError(proxy_code);
+    switch (last_connect_error) {
+        case ECONNREFUSED:
+            return "connection refused";
+        case ETIMEDOUT:
+            return "timed out";
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+            return "no route to the host";
+        default:
+            return dovProxyError(proxy_code);
+    }
+}
+
+proxy_t* open_broker(proxy_type_t proxy_type, const char* proxy_url, broker_failure_t* failure) {
     proxy_t* proxy = proxy_init(proxy_type, proxy_url);
-    if (proxy == nullptr) return nullptr;
+    if (proxy == nullptr) {
+        *failure = {DOV_CANNOT_CONNECT, dovProxyError(PROXY_UNSUPPORTED_PROTOCOL), 0};
+        return nullptr;
+    }
     char host[DOV_BROKER_HOST_MAX + 1];
     dovBrokerHost(host, sizeof host);
     for (int index = 0; index < 2; ++index) {
-        if (proxy_connect(proxy, host, dovBrokerPort(index)) == PROXY_OK) {
+        const int port = dovBrokerPort(index);
+        const int rc = proxy_connect(proxy, host, port);
+        if (rc == PROXY_OK) {
             debug("ok.\n");
+            failure->port = port;
             return proxy;
         }
+        *failure = {rc == PROXY_UNKNOWN_HOST ? DOV_UNKNOWN_HOST : DOV_CANNOT_CONNECT,
+                    connect_failure_text(rc), port};
+        // The name is the same for both ports.
+        if (rc == PROXY_UNKNOWN_HOST) break;
     }
     debug("fail.\n");
     proxy_free(proxy);
     return nullptr;
 }
 
-}  // namespace
-
-const char* get_default_host(int* port, proxy_type_t proxy_type, const char* proxy_url) {
-    std::lock_guard<std::mutex> lock(broker_mutex);
+// Asks the broker unless its answer is cached; the cached host (empty when the
+// answer was unusable) or NULL when the broker could not be asked.
+const char* ask_broker_nolock(int* port, proxy_type_t proxy_type, const char* proxy_url,
+                              broker_failure_t* failure) {
     if (default_host[0] != '\0') {
         *port = default_port;
         return default_host;
     }
-    proxy_t* proxy = open_broker(proxy_type, proxy_url);
+    proxy_t* proxy = open_broker(proxy_type, proxy_url, failure);
     if (proxy == nullptr) return nullptr;
     char answer[ANSWER_MAX + 1];
     const long len = read_answer(proxy->remotefd, answer, ANSWER_MAX);
     proxy_close(proxy);
     proxy_free(proxy);
-    if (len < 0) return nullptr;
+    if (len <= 0) {
+        *failure = {DOV_CANNOT_CONNECT, "no answer", failure->port};
+        if (len < 0) return nullptr;
+    }
     answer[len] = '\0';
     store_answer(answer, static_cast<size_t>(len));
     debug("default host=%s port=%d\n", default_host, default_port);
+    if (default_host[0] == '\0' && len > 0) {
+        *failure = {DOV_NO_ADDRESS, "the answer names no server", failure->port};
+    }
     *port = default_port;
     return default_host;
+}
+
+}  // namespace
+
+const char* get_default_host(int* port, proxy_type_t proxy_type, const char* proxy_url) {
+    std::lock_guard<std::mutex> lock(broker_mutex);
+    broker_failure_t failure;
+    return ask_broker_nolock(port, proxy_type, proxy_url, &failure);
+}
+
+int dovAskBroker(proxy_type_t proxy_type, const char* proxy_url, char* host, int host_size,
+                 int* port, int* broker_port, char* why, int why_size) {
+    if (host == nullptr || host_size <= 0 || port == nullptr) return DOV_WRONG_PARAMETER;
+    host[0] = '\0';
+    *port = 0;
+    if (why != nullptr && why_size > 0) why[0] = '\0';
+    std::lock_guard<std::mutex> lock(broker_mutex);
+    broker_failure_t failure;
+    const char* found = ask_broker_nolock(port, proxy_type, proxy_url, &failure);
+    if (broker_port != nullptr) *broker_port = failure.port;
+    if (found == nullptr || *found == '\0') {
+        if (failure.code == DOV_OK) failure = {DOV_NO_ADDRESS, "the answer names no server", 0};
+        if (why != nullptr && why_size > 0) snprintf(why, size_t(why_size), "%s", failure.why);
+        return failure.code;
+    }
+    if (strlen(found) >= size_t(host_size)) return DOV_WRONG_PARAMETER;
+    snprintf(host, size_t(host_size), "%s", found);
+    return DOV_OK;
 }

@@ -1,7 +1,7 @@
 // The connection broker, which names the messaging server.
 #pragma once
 
-#include "proxy.h"
+#include "proxy_tunnel.h"
 
 // Asks the broker (once per process, through the given proxy) for the server's
 // host and port. Returns the cached host (empty when the broker's answer was

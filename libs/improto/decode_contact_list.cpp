@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "decode.h"
 #include "diag.h"
 #include "functions.h"

@@ -2,11 +2,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "core_settings.h"
 #include "decode.h"
 #include "diag.h"
 #include "functions.h"
+#include "richtext_pack.h"
 
 int decode_message(TDovConnection* pcon, TDovPacket* pkt, int* pos, int end, int* err) {
     auto& message = pkt->u.message;

@@ -9,6 +9,7 @@
 #include "dov_codes.h"
 #include "functions.h"
 #include "mime.h"
+#include "richtext_pack.h"
 
 namespace {
 

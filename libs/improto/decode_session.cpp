@@ -1,7 +1,7 @@
 // Decoders of the session, presence, account and mail packets.
 #include <cstdlib>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "decode.h"
 #include "diag.h"
 #include "functions.h"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "decode.h"
 
 void get_raw(TDovConnection* pcon, int* pos, int end, int* err, unsigned char* dst, int n) {

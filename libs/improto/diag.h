@@ -1,14 +1,10 @@
-// The core's two diagnostic sinks. Both discard by default; an application
-// routes them to its log with dovSetDiagnostics. Never pass a password, a proxy
-// credential or message text to them.
+// The core's diagnostic lines, for its two sinks (dov_diagnostics.h). Never
+// pass a password, a proxy credential or message text to them.
 #pragma once
 
 #include <atomic>
 
-using dov_diag_sink_t = void (*)(void* data, const char* line);
-
-// Installs the sinks (NULL discards). Safe to call from any thread.
-void dovSetDiagnostics(dov_diag_sink_t debugSink, dov_diag_sink_t errorSink, void* data);
+#include "dov_diagnostics.h"
 
 // True while a sink is installed; read without a lock on every diagnostic.
 extern std::atomic<bool> dov_diagnostics_on;

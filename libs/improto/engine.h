@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "connection.h"
+#include "connection_record.h"
 
 // The connection table. connection_count is one more than the highest slot
 // ever used; connection_size is the number of slots allocated.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "diag.h"
 #include "engine.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "diag.h"
 #include "dov_text.h"
 

@@ -48,6 +48,8 @@ int hello_callback(TDovConnection* pcon, int code, TDovPacket* pkt, void*) {
     const uint32_t period = pkt->u.connection_params.ping_period;
     pcon->ping_timeout = period != 0 ? static_cast<time_t>(period) : DOV_DEFAULT_PING_PERIOD;
     debug("get hello ack: ping-timeout=%lld\n", static_cast<long long>(pcon->ping_timeout));
+    pcon->hello_answered = true;
+    pcon->hello_at = std::chrono::steady_clock::now();
     pcon->verdict = 0;
     pcon->cond.notify_all();
     return 0;
@@ -169,6 +171,11 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
         user_agent == nullptr || lang == nullptr || desc == nullptr) {
         return DOV_WRONG_PARAMETER;
     }
+    {
+        std::lock_guard<std::mutex> lock(pcon->mutex);
+        pcon->tunnel_open = pcon->hello_answered = false;
+        pcon->connect_started = std::chrono::steady_clock::now();
+    }
     if (const int rc = open_tunnel(pcon)) return rc;
     // The threads may have been stopped by dovShutdown since the object was made.
     connection_init();
@@ -176,6 +183,7 @@ int dovConnect(TDovConnection* pcon, const char* user, const char* password, uns
         std::lock_guard<std::mutex> table(connection_mutex);
         std::lock_guard<std::mutex> lock(pcon->mutex);
         pcon->connected = 1;
+        pcon->tunnel_open = true;
         dispatch_state_changed();
         pcon->ipos = 0;
         pcon->opos = 0;

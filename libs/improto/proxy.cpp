@@ -1,5 +1,5 @@
 // The proxy record and the way each kind of proxy is reached.
-#include "proxy.h"
+#include "proxy_tunnel.h"
 
 #include <unistd.h>
 
@@ -154,4 +154,31 @@ void proxy_free(proxy_t* proxy) {
     freeSecret(proxy->relay_user);
     freeSecret(proxy->relay_passwd);
     free(proxy);
+}
+
+int dovCheckTunnel(proxy_type_t proxy_type, const char* proxy_url, const char* host, int port) {
+    proxy_t* tunnel = proxy_init(proxy_type, proxy_url);
+    if (tunnel == nullptr) return PROXY_UNSUPPORTED_PROTOCOL;
+    const int code = proxy_connect(tunnel, host, port);
+    proxy_close(tunnel);
+    proxy_free(tunnel);
+    return code;
+}
+
+const char* dovProxyError(int code) {
+    static const char* const kTexts[PROXY_CODE_SIZE] = {"ok",
+                                                        "retry",
+                                                        "input/output error",
+                                                        "closed by the proxy",
+                                                        "unsupported proxy type",
+                                                        "unknown host",
+                                                        "cannot open a socket",
+                                                        "cannot connect",
+                                                        "the proxy refused the tunnel",
+                                                        "the proxy refused the authentication",
+                                                        "user name or password rejected",
+                                                        "a user name is needed",
+                                                        "a password is needed",
+                                                        "unsupported authentication"};
+    return code >= 0 && code < PROXY_CODE_SIZE ? kTexts[code] : "unknown proxy error";
 }

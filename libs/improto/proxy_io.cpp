@@ -130,14 +130,19 @@ int resolve_host(const char* host, int port, sockaddr_in* addr) {
     return result;
 }
 
+thread_local int last_connect_error = 0;
+
 int connect_direct(const char* host, int port, int* fd) {
+    last_connect_error = 0;
     debug("direct connect to %s:%d\n", host ? host : "", port);
     if (!valid_port(port)) return PROXY_CANNOT_CONNECT;
     sockaddr_in addr{};
     if (const int rc = resolve_host(host, port, &addr)) return rc;
     const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0) return PROXY_CANNOT_OPEN_SOCKET;
-    if (const int rc = connectWithin(sock, addr)) {
+    const int rc = connectWithin(sock, addr);
+    last_connect_error = rc;
+    if (rc != 0) {
         debug("connect() failed: %s\n", strerror(rc));
         close(sock);
         return PROXY_CANNOT_CONNECT;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "proxy.h"
+#include "proxy_tunnel.h"
 
 // A point in monotonic time after which an exchange with a proxy gives up.
 struct proxy_deadline_t {
@@ -23,6 +23,9 @@ bool valid_port(long port);
 int resolve_host(const char* host, int port, sockaddr_in* addr);
 // Connects within dovConnectTimeout(); the socket it leaves in *fd is blocking.
 int connect_direct(const char* host, int port, int* fd);
+// The errno value of this thread's last failed connect() (ETIMEDOUT at the time
+// limit), 0 when it succeeded or got no further than the name.
+extern thread_local int last_connect_error;
 
 // Sends or receives exactly `len` bytes on proxy->remotefd before the deadline.
 int atomic_out(proxy_t* proxy, const unsigned char* buf, size_t len, proxy_deadline_t deadline);

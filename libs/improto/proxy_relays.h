@@ -4,7 +4,7 @@
 
 #include <netinet/in.h>
 
-#include "proxy.h"
+#include "proxy_tunnel.h"
 
 // HTTP CONNECT; PROXY_RETRY when the proxy redirects or asks for credentials.
 int begin_http_relay(proxy_t* proxy, const char* host, int port);

@@ -5,6 +5,7 @@
 #include "dov_codes.h"
 #include "engine.h"
 #include "request_queue.h"
+#include "richtext_pack.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "richtext.h"
+#include "richtext_pack.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base64.h"
-#include "connection.h"
+#include "connection_record.h"
 #include "diag.h"
 #include "functions.h"
 

@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(Bodies, DownloadSizeLimitTest,
                          testing::Values(SizeCase{"/fits.bin", DL_OK},
                                          SizeCase{"/large.bin", DL_TOO_LARGE},
                                          SizeCase{"/stream/fits.bin", DL_OK},
-                                         SizeCase{"/stream/large.bin", DL_TOO_LARGE}));
+                                         SizeCase{"/stream/large.bin", DL_TOO_LARGE}),
+                         [](const auto& info) {
+                             std::string name = info.param.path;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name.substr(1);
+                         });
 
 TEST_F(NginxDownloadTest, SlowBodyHitsTimeLimit) {
     kivtest::writeBytes(target_, kOldContents);

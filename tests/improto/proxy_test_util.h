@@ -11,7 +11,7 @@
 #include "core_settings.h"
 #include "diag.h"
 #include "echo_server.h"
-#include "proxy.h"
+#include "proxy_tunnel.h"
 
 namespace kivtest {
 

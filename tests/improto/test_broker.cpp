@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "broker_script.h"
+#include "connection_record.h"
 #include "improto.h"
 
 namespace kivtest {
@@ -76,6 +78,52 @@ TEST_F(BrokerTest, SilentBrokerIsBoundedByTheTimeLimit) {
     EXPECT_EQ(lookUp(&port), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
+
+// dovAskBroker names why the broker could not name a server, and where.
+struct FailureCase {
+    const char* name;
+    const char* brokerHost;
+    const char* answer;  // NULL: nothing listens
+    int code;
+    const char* why;
+};
+
+class AskBrokerTest : public BrokerTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AskBrokerTest, NamesTheReason) {
+    const FailureCase& c = GetParam();
+    ASSERT_EQ(dovSetBrokerHost(c.brokerHost), DOV_OK);
+    std::optional<ScriptedBroker> broker;
+    int brokerPort = refusingPort();
+    if (c.answer != nullptr) {
+        broker.emplace(c.answer);
+        brokerPort = broker->port();
+    }
+    dovSetBrokerPorts(brokerPort, brokerPort);
+    dovSetProxyTimeout(1);
+    char host[64] = "x";
+    char why[64] = "x";
+    int port = -1;
+    int triedPort = -1;
+    EXPECT_EQ(dovAskBroker(PROXY_TYPE_NONE, nullptr, host, sizeof host, &port, &triedPort, why,
+                           sizeof why),
+              c.code);
+    EXPECT_STREQ(why, c.why);
+    EXPECT_STREQ(host, "");
+    EXPECT_EQ(port, 0);
+    EXPECT_EQ(triedPort, brokerPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broker, AskBrokerTest,
+    ::testing::Values(FailureCase{"refused", "127.0.0.1", nullptr, DOV_CANNOT_CONNECT,
+                                  "connection refused"},
+                      FailureCase{"nameNotFound", "no-such-broker.invalid", nullptr,
+                                  DOV_UNKNOWN_HOST, "name not found"},
+                      FailureCase{"answerWithoutServer", "127.0.0.1", "10.0.0.1\n", DOV_NO_ADDRESS,
+                                  "the answer names no server"},
+                      FailureCase{"emptyAnswer", "127.0.0.1", "", DOV_CANNOT_CONNECT, "no answer"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kivtest

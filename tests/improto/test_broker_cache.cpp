@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "broker_script.h"
+#include "connection_record.h"
 #include "improto.h"
 
 namespace kivtest {

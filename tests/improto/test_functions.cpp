@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
+#include "connection_record.h"
 #include "diag.h"
 #include "functions.h"
 #include "wire_bytes.h"

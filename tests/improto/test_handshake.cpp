@@ -133,7 +133,11 @@ TEST_P(HeldBackTest, PacketsBeforeTheLoginAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Handshake, HeldBackTest,
                          ::testing::Values(HeldBackCase{ZOLM_CS_LOGIN_ACK, DOV_OK, 2},
-                                           HeldBackCase{ZOLM_CS_LOGIN_REJ, DOV_LOGIN_REJECT, 0}));
+                                           HeldBackCase{ZOLM_CS_LOGIN_REJ, DOV_LOGIN_REJECT, 0}),
+                         [](const auto& info) {
+                             return std::string(
+                                 info.param.answer == ZOLM_CS_LOGIN_ACK ? "accepted" : "rejected");
+                         });
 
 TEST_F(HandshakeTest, SilentServerTimesOutAndWakeUpsAreNotAnswers) {
     auto connecting = startConnect(1);

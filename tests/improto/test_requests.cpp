@@ -4,6 +4,7 @@
 
 #include "improto.h"
 #include "request_queue.h"
+#include "richtext_pack.h"
 #include "wire_bytes.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base64.h"
-#include "connection.h"
-#include "richtext.h"
+#include "connection_record.h"
+#include "richtext_pack.h"
 
 namespace {
 

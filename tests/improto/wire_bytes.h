@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
+#include "connection_record.h"
 
 namespace wire {
 

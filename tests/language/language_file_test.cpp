@@ -113,6 +113,7 @@ TEST_P(ShippedLanguageTest, EveryEntryLineHasFourDigitsAndTab) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguageTest, testing::Values("russian", "english"));
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguageTest, testing::Values("russian", "english"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

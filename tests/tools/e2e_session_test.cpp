@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "connection_record.h"
 #include "e2e_support.h"
 
 namespace {

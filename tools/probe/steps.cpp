@@ -5,8 +5,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "broker.h"
-#include "diag.h"
 #include "tcp_check.h"
 
 namespace probe {
@@ -21,28 +19,6 @@ constexpr unsigned kComSupport = 0x17;
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// Watches the core's diagnostic lines for the moments of the handshake that
-// its API does not report on their own: the hello answer and a failed tunnel.
-struct HandshakeWatch {
-    std::mutex mutex;
-    bool hello = false;
-    Clock::time_point hello_at;
-    int ping_period = 0;
-    bool tunnel_failed = false;
-
-    static void sink(void* data, const char* line) {
-        auto* w = static_cast<HandshakeWatch*>(data);
-        std::lock_guard<std::mutex> lock(w->mutex);
-        if (std::strncmp(line, "get hello ack: ping-timeout=", 28) == 0) {
-            w->hello = true;
-            w->hello_at = Clock::now();
-            w->ping_period = std::atoi(line + 28);
-        } else if (std::strncmp(line, "unable to ", 10) == 0) {
-            w->tunnel_failed = true;
-        }
-    }
-};
 
 struct LoginStatus {
     unsigned status;
@@ -65,22 +41,9 @@ bool login_status(const std::string& name, LoginStatus& out) {
     return false;
 }
 
-const char* proxy_code_text(int code) {
-    static const char* const kTexts[] = {"ok",
-                                         "retry",
-                                         "input/output error",
-                                         "closed by the proxy",
-                                         "unsupported proxy type",
-                                         "unknown host",
-                                         "cannot open a socket",
-                                         "cannot connect",
-                                         "the proxy refused the tunnel",
-                                         "the proxy refused the authentication",
-                                         "user name or password rejected",
-                                         "a user name is needed",
-                                         "a password is needed",
-                                         "unsupported authentication"};
-    return code >= 0 && code < PROXY_CODE_SIZE ? kTexts[code] : "unknown proxy error";
+std::string error_text(TDovConnection* pcon) {
+    char text[128];
+    return dovErrorText(pcon, text, sizeof text) > 0 ? std::string(text) : std::string();
 }
 
 }  // namespace
@@ -123,17 +86,21 @@ int ProbeRun::find_server() {
     char broker[DOV_BROKER_HOST_MAX + 1];
     dovBrokerHost(broker, sizeof broker);
     Clock::time_point start = Clock::now();
-    const char* host = get_default_host(&port_, options_.proxy_type,
-                                        proxy_url_.empty() ? nullptr : proxy_url_.c_str());
-    if (!host || !*host) {
-        report_.step(
-            "broker", false, ms_since(start),
-            std::string(broker) + (host ? ": the answer names no server" : ": unreachable"));
+    char host[DOV_BROKER_HOST_MAX + 1];
+    char why[128];
+    int broker_port = 0;
+    const int rc =
+        dovAskBroker(options_.proxy_type, proxy_url_.empty() ? nullptr : proxy_url_.c_str(), host,
+                     sizeof host, &port_, &broker_port, why, sizeof why);
+    const std::string where =
+        std::string(broker) + (broker_port > 0 ? ":" + std::to_string(broker_port) : "");
+    if (rc != DOV_OK) {
+        report_.step("broker", false, ms_since(start), where + ": " + why);
         return kExitBroker;
     }
     host_ = host;
     report_.step("broker", true, ms_since(start),
-                 std::string(broker) + " names " + host_ + ":" + std::to_string(port_));
+                 where + " names " + host_ + ":" + std::to_string(port_));
     return kExitOk;
 }
 
@@ -152,15 +119,10 @@ int ProbeRun::check_route() {
     if (!why.empty()) return kExitProxy;
 
     start = Clock::now();
-    proxy_t* tunnel = proxy_init(options_.proxy_type, proxy_url_.c_str());
-    int code = tunnel ? proxy_connect(tunnel, host_.c_str(), port_) : PROXY_UNSUPPORTED_PROTOCOL;
-    if (tunnel) {
-        proxy_close(tunnel);
-        proxy_free(tunnel);
-    }
+    const int code = dovCheckTunnel(options_.proxy_type, proxy_url_.c_str(), host_.c_str(), port_);
     report_.step("proxy-tunnel", code == PROXY_OK, ms_since(start),
                  "through " + proxy + " to " + host_ + ":" + std::to_string(port_) +
-                     (code == PROXY_OK ? "" : std::string(": ") + proxy_code_text(code)));
+                     (code == PROXY_OK ? "" : std::string(": ") + dovProxyError(code)));
     return code == PROXY_OK ? kExitOk : kExitProxy;
 }
 
@@ -174,31 +136,27 @@ int ProbeRun::sign_in(const std::string& password) {
         return kExitConnect;
     }
     dovSetHandler(pcon_, &EventFeed::callback, &feed_);
-    HandshakeWatch watch;
-    dovSetDiagnostics(&HandshakeWatch::sink, nullptr, &watch);
     Clock::time_point start = Clock::now();
     int rc =
         dovConnect(pcon_, options_.login.c_str(), password.c_str(), status.status, status.uri,
                    nullptr, "", kComSupport, "kiv-probe 1.0", "ru", "kiv-probe 1.0", kStepTimeout);
-    dovSetDiagnostics(nullptr, nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(watch.mutex);
-    if (!watch.hello) {
-        bool tunnel = watch.tunnel_failed;
-        report_.step(
-            tunnel ? "connect" : "hello", false, ms_since(start),
-            std::string(dovError(rc)) + (*pcon_->errstr ? std::string(": ") + pcon_->errstr : ""));
+    TDovHandshakeInfo reached{};
+    dovHandshakeInfo(pcon_, &reached);
+    const std::string error = error_text(pcon_);
+    if (!reached.hello_answered) {
+        const bool tunnel = !reached.tunnel_open;
+        report_.step(tunnel ? "connect" : "hello", false, ms_since(start),
+                     std::string(dovError(rc)) + (error.empty() ? "" : ": " + error));
         return tunnel ? kExitConnect : kExitHello;
     }
-    ping_period_ = watch.ping_period > 0 ? watch.ping_period : ping_period_;
-    report_.step("hello", true,
-                 std::chrono::duration<double, std::milli>(watch.hello_at - start).count(),
-                 "ping period " + std::to_string(watch.ping_period) + " s");
-    double login_ms =
-        std::chrono::duration<double, std::milli>(Clock::now() - watch.hello_at).count();
+    const int ping_period = dovPingPeriod(pcon_);
+    if (ping_period > 0) ping_period_ = ping_period;
+    report_.step("hello", true, reached.hello_ms,
+                 "ping period " + std::to_string(ping_period) + " s");
+    double login_ms = ms_since(start) - reached.hello_ms;
     if (rc != DOV_OK) {
-        std::string detail = rc == DOV_LOGIN_REJECT
-                                 ? std::string("rejected: ") + pcon_->errstr
-                                 : std::string(dovError(rc)) + ": " + pcon_->errstr;
+        std::string detail = rc == DOV_LOGIN_REJECT ? "rejected: " + error
+                                                    : std::string(dovError(rc)) + ": " + error;
         report_.step("login", false, login_ms, detail);
         return kExitLogin;
     }

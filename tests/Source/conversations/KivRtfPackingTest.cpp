@@ -4,9 +4,9 @@
 #include "KivRtfWriter.h"
 #include "RichTextRuns.h"
 
-#include "connection.h"
+#include "connection_record.h"
 #include "functions.h"
-#include "richtext.h"
+#include "richtext_pack.h"
 
 #include <QTextDocument>
 

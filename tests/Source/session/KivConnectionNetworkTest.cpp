@@ -66,6 +66,16 @@ TEST_F(FacadeThroughProxy, Socks5) {
     EXPECT_EQ(server_.control("who"), "ok ann@kiv.test");
 }
 
+TEST_F(FacadeThroughProxy, Socks5WithUserAndPassword) {
+    auto proxy = kivtest::startMicrosocks({"ann", "pass:word"});
+    useProxy(2, *proxy, true);
+    makeFacade(server_.port());
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK) << proxy->output();
+    proxy_.connPassword = "wrong";
+    makeFacade(server_.port());
+    EXPECT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_CANNOT_CONNECT);
+}
+
 TEST_F(FacadeThroughProxy, Socks4) {
     auto proxy = kivtest::startDante();
     useProxy(1, *proxy, false);

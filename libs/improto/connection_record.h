@@ -1,20 +1,16 @@
 // The connection record shared by the engine, the encoders and the decoders.
-// Internal to the core: applications hold TDovConnection* as an opaque handle.
+// Internal to the core: applications hold TDovConnection* as an opaque handle
+// (connection.h).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
 
-#include "proxy.h"
-
-struct TDovPacket;
-struct TDovConnection;
-
-// The application's event callback: connection, event code, packet, callback data.
-// Returns 0 when the event is handled, non-zero to have it offered again later.
-using dov_callback_t = int (*)(TDovConnection* pcon, int code, TDovPacket* pkt, void* data);
+#include "connection.h"
+#include "proxy_tunnel.h"
 
 // Handshake verdict while no answer has arrived (results are 0 or a negative code).
 constexpr int DOV_VERDICT_PENDING = 1;
@@ -50,4 +46,9 @@ struct TDovConnection {
     // Also guards callback/callback_data (written under both locks), so that
     // the event thread reads them without waiting for the I/O thread's mutex.
     std::mutex handler_mutex;
+    // How far the running or last handshake got (under mutex).
+    bool tunnel_open = false;
+    bool hello_answered = false;
+    std::chrono::steady_clock::time_point connect_started{};
+    std::chrono::steady_clock::time_point hello_at{};
 };

@@ -1,21 +1,10 @@
-// Rich text of a message: RTF text plus a background colour, packed on the
-// wire as base64 text of a zlib stream holding two length-prefixed parts.
+// Rich text on the wire: base64 text of a zlib stream holding two
+// length-prefixed parts, the RTF text and the background colour.
 #pragma once
 
-#include <cstdint>
+#include "richtext.h"
 
 struct TDovConnection;
-
-// Background colour meaning "no colour".
-constexpr uint32_t DOV_RTF_NO_BACKGROUND = 0xFFFFFFFF;
-
-// Largest inflated block accepted from the server; a larger one is undecodable.
-constexpr int DOV_RTF_MAX_INFLATED = 4 * 1024 * 1024;
-
-struct TDovRTF {
-    char* text;     // NUL-terminated RTF bytes, owned by whoever holds the record
-    uint32_t back;  // background colour, DOV_RTF_NO_BACKGROUND when none
-};
 
 // Packs rtf into a new NUL-terminated base64 text (free() it), or NULL when
 // rtf or its text is NULL or packing failed.

@@ -1,5 +1,5 @@
-// TCP transport and proxy tunnels (HTTP CONNECT, SOCKS4, SOCKS4a, SOCKS5).
-// Everything here blocks the calling thread, within the core's time limits.
+// Proxy types of a connection (HTTP CONNECT, SOCKS4, SOCKS4a, SOCKS5) and the
+// outcomes of opening a tunnel through one.
 #pragma once
 
 enum proxy_type_t {
@@ -35,18 +35,10 @@ enum proxy_code_t {
     PROXY_CODE_SIZE = 14,
 };
 
-struct proxy_t {
-    proxy_type_t proxy_type;
-    char* relay_host;
-    char* relay_user;
-    char* relay_passwd;
-    int relay_port;
-    proxy_auth_type_t auth_type;
-    int remotefd;
-};
-
-proxy_t* proxy_init(proxy_type_t proxy_type, const char* proxy_url);
-int parse_relay(proxy_t* proxy, const char* spec);
-int proxy_connect(proxy_t* proxy, const char* host, int port);
-int proxy_close(proxy_t* proxy);
-void proxy_free(proxy_t* proxy);
+// Opens a tunnel through the proxy (proxy_url "[user[:password]@]host:port";
+// PROXY_TYPE_DIRECT: a plain TCP connection) to host:port and closes it at
+// once, within the core's time limits. PROXY_OK or the proxy_code_t of the
+// failure. For tools that check a route step by step.
+int dovCheckTunnel(proxy_type_t proxy_type, const char* proxy_url, const char* host, int port);
+// Constant text for a proxy_code_t; "unknown proxy error" for anything else.
+const char* dovProxyError(int code);
