@@ -22,6 +22,9 @@ enum Text {
     kSmsOut = 660,
     kSmsIn = 661,
     kSmsReport = 662,
+    kPhoneOnly = 655,
+    kNotInList = 676,
+    kNotAuthorized = 677,
 };
 
 }  // namespace
@@ -38,7 +41,8 @@ KivMessageWindowContentController::KivMessageWindowContentController(
       accountData_(accountData),
       options_(options),
       conversation_(smiles),
-      input_(smiles) {
+      input_(smiles),
+      smsPage_(language) {
     assertMainThread();
     input_.setUndoRedoEnabled(true);
     typingTimer_.setSingleShot(true);
@@ -47,7 +51,11 @@ KivMessageWindowContentController::KivMessageWindowContentController(
     writeNotifyTimer_.setSingleShot(true);
     writeNotifyTimer_.setInterval(kWriteNotifyInterval);
     conversation_.setAnimationEnabled(!hidden_);
+    connect(&smsPage_, &KivSmsPage::warning, this,
+            &KivMessageWindowContentController::setStatusLine);
     loadFormattingSettings();
+    updateContactPhones();
+    if (!hasEmail()) showPhoneOnlyNotice();
 }
 
 void KivMessageWindowContentController::setHidden(bool hidden) {
@@ -280,9 +288,42 @@ void KivMessageWindowContentController::insertSmile(QTextCursor& caret, const Ki
 
 void KivMessageWindowContentController::textDidChange() {
     assertMainThread();
+    allowSend(currentInputHasText() && connected_);
     if (!options_.msNotifyAboutWriting || input_.isEmpty() || writeNotifyTimer_.isActive()) return;
     writeNotifyTimer_.start();
     emit writeNotifyWanted();
+}
+
+namespace {
+
+// Names from the server become single path segments ("." and ".." too).
+QString segment(const QString& name) {
+    const QByteArray dots = name == u"." || name == u".." ? "." : "";
+    return QString::fromLatin1(QUrl::toPercentEncoding(name, {}, dots));
+}
+
+}  // namespace
+
+QString KivMessageWindowContentController::webPageRedirectPath(WebPage page,
+                                                               const QString& pageHost) const {
+    if (!hasEmail()) return {};
+    const char* prefix = page == WebPage::SocialNetwork ? "/cln4573/"
+                         : page == WebPage::Blog        ? "/cln4574/"
+                         : page == WebPage::Photo       ? "/cln4576/"
+                                                        : "/cln4578/";
+    return QLatin1String(prefix) + segment(pageHost) + u'/' + segment(contact_.domainName()) +
+           u'/' + segment(contact_.user());
+}
+
+QString KivMessageWindowContentController::zoomPhotoPath() const {
+    if (!hasEmail()) return {};
+    return u'/' + segment(contact_.domainName()) + u'/' + segment(contact_.user()) +
+           QStringLiteral("/zoom.html");
+}
+
+QString KivMessageWindowContentController::ownPhotosPath(const QString& domainName,
+                                                         const QString& user) {
+    return u'/' + segment(domainName) + u'/' + segment(user) + QStringLiteral("/_myphoto");
 }
 
 QString KivMessageWindowContentController::webMailComposePath() const {
@@ -291,4 +332,83 @@ QString KivMessageWindowContentController::webMailComposePath() const {
     // The address comes from the server: encoded, it cannot add query keys.
     return QStringLiteral("/cgi-bin/sentmsg?To=") +
            QString::fromLatin1(QUrl::toPercentEncoding(email, "@"));
+}
+
+bool KivMessageWindowContentController::hasEmail() const {
+    return !contact_.email().isEmpty();
+}
+
+void KivMessageWindowContentController::smsTextDidChange() {
+    assertMainThread();
+    smsPage_.textDidChange();
+    allowSend(currentInputHasText() && connected_);
+}
+
+void KivMessageWindowContentController::showPhoneOnlyNotice() {
+    setImWindowText(language_.string(kPhoneOnly));
+}
+
+void KivMessageWindowContentController::updateContactPhones() {
+    assertMainThread();
+    smsPage_.updateContactPhones(contact_.phonesAll());
+}
+
+void KivMessageWindowContentController::comboBoxSelectionDidChange(int entry) {
+    assertMainThread();
+    if (smsPage_.comboBoxSelectionDidChange(entry)) emit showAnketaWanted();
+}
+
+bool KivMessageWindowContentController::currentInputHasText() const {
+    if (page_ == SmsPage) return smsPage_.hasPhones() && !smsPage_.text().isEmpty();
+    return hasEmail() && !input_.isEmpty();
+}
+
+void KivMessageWindowContentController::selectTextSmsTab(bool sms) {
+    assertMainThread();
+    if (sms && multicast_) sms = false;
+    page_ = sms ? SmsPage : MessagePage;
+    if (sms) {
+        showTypingIndicator(false);
+        if (smsPage_.hasPhones() && hasEmail() && smsPage_.text().isEmpty())
+            smsPage_.setText(input_.toPlainText());
+    } else if (!hasEmail()) {
+        showPhoneOnlyNotice();
+    }
+    allowSend(currentInputHasText() && connected_);
+    emit pageChanged(page_);
+}
+
+void KivMessageWindowContentController::setMulticast(bool on) {
+    assertMainThread();
+    // The box is disabled on the SMS page.
+    if (on && page_ == SmsPage) return;
+    multicast_ = on;
+}
+
+void KivMessageWindowContentController::showAntispamPanel(bool show, bool temp) {
+    assertMainThread();
+    antispam_ = KivAntispamPanel{};
+    if (show) {
+        antispam_.shown = true;
+        antispam_.addContactVisible = temp;
+        antispam_.spamVisible = temp;
+        antispam_.requestAuthVisible = !temp;
+        antispam_.text = language_.string(temp ? kNotInList : kNotAuthorized);
+    }
+    emit antispamPanelChanged();
+}
+
+void KivMessageWindowContentController::allowSend(bool allow) {
+    if (allow == sendAllowed_) return;
+    sendAllowed_ = allow;
+    emit sendAllowedChanged(allow);
+}
+
+void KivMessageWindowContentController::disableControls(bool disable) {
+    assertMainThread();
+    connected_ = !disable;
+    allowSend(!disable && currentInputHasText());
+    if (controlsEnabled_ == !disable) return;
+    controlsEnabled_ = !disable;
+    emit controlsEnabledChanged(controlsEnabled_);
 }

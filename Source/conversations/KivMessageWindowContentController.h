@@ -18,6 +18,7 @@
 #include "KivInputFormatting.h"
 #include "KivOptionRecords.h"
 #include "KivSmileTextDocument.h"
+#include "KivSmsPage.h"
 
 class KivContactData;
 struct KivIncomingMessage;
@@ -26,6 +27,16 @@ class KivLanguage;
 class KivSettings;
 class KivSmile;
 class KivSmilesSetController;
+
+// The strangers panel: shown for a sender outside the list (temporary) or
+// one that has not authorized the user.
+struct KivAntispamPanel {
+    bool shown = false;
+    bool addContactVisible = false;
+    bool spamVisible = false;
+    bool requestAuthVisible = false;
+    QString text;
+};
 
 class KivMessageWindowContentController : public QObject {
     Q_OBJECT
@@ -102,6 +113,37 @@ class KivMessageWindowContentController : public QObject {
     // Also the conversation view's background.
     void changeBackgroundColor(const QColor& color);
 
+    // The two pages: instant message (0) and SMS (1).
+    enum Page { MessagePage = 0, SmsPage = 1 };
+    KivSmsPage& smsPage() { return smsPage_; }
+    Page currentPage() const { return page_; }
+    // Shows a page. The SMS page cannot be shown while multicast is on; for
+    // a contact with e-mail an empty SMS input takes the message's text.
+    void selectTextSmsTab(bool sms);
+    // The message input takes text only for a contact with e-mail.
+    bool hasEmail() const;
+    // The SMS input changed (typed by the user).
+    void smsTextDidChange();
+    // Refills the phone list from the contact record.
+    void updateContactPhones();
+    // Chooses a phone list entry; the editing entry asks for the profile.
+    void comboBoxSelectionDidChange(int entry);
+
+    // Multicast mode (the recipient list itself belongs to sending).
+    void setMulticast(bool on);
+    bool multicast() const { return multicast_; }
+    bool isMulticastBoxEnabled() const { return page_ == MessagePage; }
+
+    void showAntispamPanel(bool show, bool temp);
+    const KivAntispamPanel& antispamPanel() const { return antispam_; }
+
+    // The Send button and command.
+    void allowSend(bool allow);
+    bool isSendAllowed() const { return sendAllowed_; }
+    // Offline (true) or online (false): the controls that need the server.
+    void disableControls(bool disable);
+    bool areControlsEnabled() const { return controlsEnabled_; }
+
     // Replaces the input's text with plain text in black Helvetica 12.
     void setImWindowText(const QString& text);
     // Inserts the smiley's picture at the input's caret.
@@ -112,6 +154,15 @@ class KivMessageWindowContentController : public QObject {
     // The web-mail compose page for the contact ("/cgi-bin/sentmsg?To=" and
     // the address, percent-encoded); empty for a contact without e-mail.
     QString webMailComposePath() const;
+
+    // The contact's pages on the portal, reached through its click-counting
+    // redirect: the prefix, the page's host and "/<domain name>/<user>".
+    enum class WebPage { SocialNetwork, Blog, Photo, Video };
+    QString webPageRedirectPath(WebPage page, const QString& pageHost) const;
+    // "/<domain name>/<user>/zoom.html" on the social-network site.
+    QString zoomPhotoPath() const;
+    // The user's own photo album: "/<domain name>/<user>/_myphoto".
+    static QString ownPhotosPath(const QString& domainName, const QString& user);
 
     // For tests and tuning: the typing indicator's time.
     void setTypingIndicatorTime(std::chrono::milliseconds time);
@@ -124,6 +175,12 @@ class KivMessageWindowContentController : public QObject {
     // The user is typing: tell the contact (at most once per interval).
     void writeNotifyWanted();
     void inputFormattingChanged();
+    void pageChanged(int page);
+    void sendAllowedChanged(bool allowed);
+    void controlsEnabledChanged(bool enabled);
+    void antispamPanelChanged();
+    // Open the contact's profile (to edit its phone numbers).
+    void showAnketaWanted();
     void inputFocusWanted();
 
   private:
@@ -135,6 +192,8 @@ class KivMessageWindowContentController : public QObject {
     void showTypingIndicator(bool shown);
     void saveFormattingSettings();
     QString smsCaption(int direction, const QString& phone) const;
+    bool currentInputHasText() const;
+    void showPhoneOnlyNotice();
 
     const KivContactData& contact_;
     KivHistory& history_;
@@ -146,6 +205,13 @@ class KivMessageWindowContentController : public QObject {
     KivConversationDocument conversation_;
     KivSmileTextDocument input_;
     KivInputFormatting formatting_;
+    KivSmsPage smsPage_;
+    Page page_ = MessagePage;
+    bool multicast_ = false;
+    KivAntispamPanel antispam_;
+    bool sendAllowed_ = false;
+    bool controlsEnabled_ = false;
+    bool connected_ = false;
     QString userNick_;
     QString statusLine_;
     bool typingShown_ = false;

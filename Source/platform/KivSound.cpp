@@ -36,10 +36,7 @@ bool isWavFile(const QString& path) {
 
 }  // namespace
 
-KivSound::KivSound(const QString& path, QObject* parent)
-    : QObject(parent), effect_(std::make_unique<QSoundEffect>()) {
-    effect_->setSource(QUrl::fromLocalFile(path));
-}
+KivSound::KivSound(const QString& path, QObject* parent) : QObject(parent), path_(path) {}
 
 KivSound::~KivSound() = default;
 
@@ -55,17 +52,24 @@ std::unique_ptr<KivSound> KivSound::fromFile(const QString& path, QObject* paren
 }
 
 void KivSound::play() {
-    effect_->stop();
     // Without an output the effect would claim to play for ever.
-    if (QMediaDevices::defaultAudioOutput().isNull()) return;
-    effect_->setAudioDevice(QMediaDevices::defaultAudioOutput());
+    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+    if (output.isNull()) return stop();
+    // Made on first use: the player loads the file on a thread of its own,
+    // and a player dropped while it loads leaves its loader behind.
+    if (!effect_) {
+        effect_ = std::make_unique<QSoundEffect>();
+        effect_->setSource(QUrl::fromLocalFile(path_));
+    }
+    effect_->stop();
+    effect_->setAudioDevice(output);
     effect_->play();
 }
 
 void KivSound::stop() {
-    effect_->stop();
+    if (effect_) effect_->stop();
 }
 
 bool KivSound::isPlaying() const {
-    return effect_->isPlaying() && effect_->status() != QSoundEffect::Error;
+    return effect_ && effect_->isPlaying() && effect_->status() != QSoundEffect::Error;
 }

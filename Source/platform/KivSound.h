@@ -28,5 +28,6 @@ class KivSound : public QObject {
   private:
     KivSound(const QString& path, QObject* parent);
 
+    QString path_;
     std::unique_ptr<QSoundEffect> effect_;
 };

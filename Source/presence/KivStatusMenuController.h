@@ -95,6 +95,8 @@ class KivStatusMenuController {
     void setStatusButtonEnabled(bool enabled);
 
     bool autoaway() const { return autoaway_; }
+    // The title of a base status, as the session names it.
+    QString statusTitle(int status) const { return session_.statusTitle(status); }
 
   private:
     QString ownAccount() const;

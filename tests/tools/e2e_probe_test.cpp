@@ -59,6 +59,8 @@ TEST(E2eProbe, SignsInListsContactsAndGetsItsMessageDelivered) {
             << step << "\n"
             << run.output;
     EXPECT_NE(run.output.find(R"("email":"bob@kiv.test")"), std::string::npos);
+    EXPECT_NE(run.output.find(R"("status":0,"status_name":"delivered")"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find(R"("event":"message","flags":0,"from":"echo@kiv.test")"),
               std::string::npos)
         << run.output;
@@ -74,22 +76,24 @@ TEST(E2eProbe, ExitStatusNamesTheFailedStep) {
         std::string password;
         int status;
         const char* step;
+        std::string detail = {};  // part of the failed step's line
     };
     const Case cases[] = {
         {"--login ann@kiv.test " + server_arg(server), "wrong", 14, "login"},
         {"--login ann@kiv.test --server 127.0.0.1:" + std::to_string(closed_port), "x", 12,
          "connect"},
         {"--login ann@kiv.test --broker 127.0.0.1:" + std::to_string(closed_port), "x", 10,
-         "broker"},
+         "broker", "127.0.0.1:" + std::to_string(closed_port) + ": connection refused"},
         {"--login ann@kiv.test --proxy socks5://127.0.0.1:" + std::to_string(closed_port) + " " +
              server_arg(server),
          "x", 11, "proxy-connect"},
         {"--login ann@kiv.test " + server_arg(server) + " --send nobody@kiv.test hi", "ann-secret",
-         16, "send"},
+         16, "send", "refused: no such user (status 0x8001)"},
         {"--login ann@kiv.test " + server_arg(server), "", 3, "password"},
         {"--login ann@kiv.test --proxy ftp://h " + server_arg(server), "x", 2, nullptr},
         {"--login ann@kiv.test --proxy socks5://u:pw@h " + server_arg(server), "x", 2, nullptr},
         {server_arg(server), "x", 2, nullptr},
+        {"-h", "", 0, nullptr},
     };
     for (const Case& c : cases) {
         ProbeResult run = probe(c.args, c.password);
@@ -98,6 +102,7 @@ TEST(E2eProbe, ExitStatusNamesTheFailedStep) {
             EXPECT_NE(run.output.find(std::string("[FAIL] ") + c.step), std::string::npos)
                 << c.args << "\n"
                 << run.output;
+            EXPECT_NE(run.output.find(c.detail), std::string::npos) << c.args << "\n" << run.output;
         }
         if (c.password.size() > 1) {
             EXPECT_EQ(run.output.find(c.password), std::string::npos);

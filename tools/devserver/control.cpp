@@ -58,6 +58,16 @@ std::string contacts_json(const Account& account) {
     return out.dump();
 }
 
+// The commands whose second word names an account.
+bool names_account(const std::string& command) {
+    static const char* const kCommands[] = {
+        "send",   "send-rich",   "status", "mail",  "offline", "contacts", "drop",
+        "logout", "ping-period", "raw",    "stall", "storm",   "garbage"};
+    for (const char* known : kCommands)
+        if (command == known) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string Service::control(const std::string& line, Clock::time_point now) {
@@ -65,6 +75,12 @@ std::string Service::control(const std::string& line, Clock::time_point now) {
     std::vector<std::string> head = split(line, 2);
     if (head.empty()) return "error empty command";
     const std::string command = head[0];
+    if (command != "help" && command != "who" && !names_account(command))
+        return "error unknown command " + command + " (try help)";
+    {
+        std::vector<std::string> words = split(line, 3);
+        if (words.size() > 1 && !world_.find(words[1])) return "error unknown account " + words[1];
+    }
     auto args = [&](size_t count) { return split(line, count + 1); };
     auto account_arg = [&](const std::vector<std::string>& words) -> Account* {
         return words.size() > 1 ? world_.find(words[1]) : nullptr;
@@ -129,7 +145,10 @@ std::string Service::control(const std::string& line, Clock::time_point now) {
     // The commands below act on a signed-in client.
     auto w = args(2);
     int session = session_arg(w);
-    if (session < 0) return "error usage: " + command + " ACCOUNT ... (a signed-in account)";
+    if (session < 0) {
+        return w.size() > 1 ? "error " + w[1] + " is not signed in"
+                            : "error usage: " + command + " ACCOUNT ...";
+    }
     uint32_t number = 0;
     bool has_number = w.size() > 2 && to_number(w[2], number);
     if (command == "drop") {
@@ -173,7 +192,7 @@ std::string Service::control(const std::string& line, Clock::time_point now) {
         outbox_.send(session, std::move(junk));
         return "ok";
     }
-    return "error unknown command or arguments (try help)";
+    return "error bad arguments for " + command + " (try help)";
 }
 
 }  // namespace devserver

@@ -19,12 +19,52 @@ void on_signal(int) {
     g_stop = 1;
 }
 
+constexpr const char* kUsage =
+    "usage: kiv-devserver --world FILE [--port P] [--broker-port B] [--control-port C]\n"
+    "                     [--host ADDRESS] [--log off|events|packets]\n";
+
+constexpr const char* kHelp =
+    "A local stand-in for the messaging service: the connection broker and the\n"
+    "messaging server for many clients at once, serving the accounts, contact\n"
+    "lists, directory and stored messages of a world file.\n"
+    "\n"
+    "  --world FILE         the world to serve (JSON; resources/demo-world.json)\n"
+    "  --host ADDRESS       address of the server and broker ports (default 127.0.0.1)\n"
+    "  --port P             messaging server port\n"
+    "  --broker-port B      broker port: answers every connection with HOST:P\n"
+    "  --control-port C     control port, always on 127.0.0.1\n"
+    "  --log LEVEL          on stderr. off: nothing; events (default): connections,\n"
+    "                       sign-ins, drops and rejected input; packets: also one\n"
+    "                       line per packet with its name, seq and length.\n"
+    "                       No level shows passwords or message text.\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "A port of 0 or none picks a free one. The first line printed names the ports:\n"
+    "  listening server=HOST:P broker=HOST:B control=127.0.0.1:C\n"
+    "\n"
+    "The control port takes one command per line and answers \"ok ...\" or\n"
+    "\"error ...\":\n"
+    "  help                           the commands\n"
+    "  who                            the signed-in accounts\n"
+    "  send FROM TO TEXT              a message from an account\n"
+    "  send-rich FROM TO TEXT         the same in rich text\n"
+    "  status ACCOUNT STATUS [TITLE]  online|away|dnd|chat|invisible|offline|NUMBER\n"
+    "  mail ACCOUNT SENDER SUBJECT    announces new mail\n"
+    "  offline ACCOUNT                how many messages are stored for the account\n"
+    "  contacts ACCOUNT               the account's groups and contacts (JSON)\n"
+    "  drop ACCOUNT                   closes the client's connection\n"
+    "  logout ACCOUNT REASON          logs the client out with a reason number\n"
+    "  ping-period ACCOUNT SECONDS    sends the client a new ping period\n"
+    "  raw ACCOUNT HEX                sends bytes as they are\n"
+    "  stall ACCOUNT SECONDS          stops writing to the client for a while\n"
+    "  garbage ACCOUNT BYTES          sends bytes that are no packet\n"
+    "  storm ACCOUNT COUNT STATUS     COUNT contacts change status at once\n"
+    "  quit                           stops the server\n"
+    "The commands from drop on act on a signed-in client.\n"
+    "Stops on SIGINT, SIGTERM or \"quit\".\n";
+
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "kiv-devserver: %s\n"
-                 "usage: kiv-devserver --world FILE [--port P] [--broker-port B] "
-                 "[--control-port C] [--host ADDRESS] [--log off|events|packets]\n",
-                 why);
+    std::fprintf(stderr, "kiv-devserver: %s\n%s", why, kUsage);
     return 2;
 }
 
@@ -45,6 +85,10 @@ int main(int argc, char** argv) {
     LogLevel level = LogLevel::Events;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "-h" || option == "--help") {
+            std::printf("%s\n%s", kUsage, kHelp);
+            return 0;
+        }
         if (i + 1 >= argc) return usage(("missing value after " + option).c_str());
         const char* value = argv[++i];
         bool ok = true;

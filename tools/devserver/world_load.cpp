@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -242,6 +243,9 @@ World parse_world(const std::string& json_text) {
 }
 
 World load_world(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        fail(path, "is a directory, not a world file");
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(path, "cannot be opened");
     std::ostringstream content;

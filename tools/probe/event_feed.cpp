@@ -1,5 +1,6 @@
 #include "event_feed.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace probe {
@@ -35,7 +36,7 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
         if (c.flags & CONTACT_FLAG_REMOVED) continue;
         bool phone = c.flags & CONTACT_FLAG_PHONE;
         std::string who = phone ? "phone " + text_of(c.phone) : text_of(c.email);
-        std::string state = phone ? "phone contact" : status_name(c.status, c.spec_status_uri);
+        std::string state = phone ? "phone contact" : status_words(c.status, c.spec_status_uri);
         if (c.server_flags & CONTACT_SERVER_FLAG_NOT_AUTHORIZED) state += ", not authorized";
         std::string group = phone                       ? "phones"
                             : c.group >= list.group_num ? "?"
@@ -50,6 +51,7 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
                             {"nick", text_of(c.nick)},
                             {"group", c.group},
                             {"status", c.status},
+                            {"status_name", status_name(c.status, c.spec_status_uri)},
                             {"status_uri", text_of(c.spec_status_uri)},
                             {"phone", text_of(c.phone)},
                             {"flags", c.flags},
@@ -62,19 +64,45 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
                            std::to_string(list.contact_num) + " contacts"));
 }
 
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// What a message that carries no text is, by its flags ("" for a text).
+const char* message_kind(uint32_t flags) {
+    return flags & ZOLM_MSG_TYPING      ? "typing notice"
+           : flags & ZOLM_MSG_AUTHORIZE ? "authorization request"
+           : flags & ZOLM_MSG_WAKEUP    ? "wake-up"
+                                        : "";
+}
+
+// Delivery report statuses the stand-in and the service use; others by number.
+std::string delivery_name(uint32_t status) {
+    switch (status) {
+        case 0:
+            return "delivered";
+        case 0x8001:
+            return "refused: no such user";
+        default:
+            return "refused";
+    }
+}
+
 ProbeEvent describe_message(const char* kind, uint32_t flags, const char* from, const char* txt,
                             const char* rtf, const char* date, bool showText) {
     size_t length = txt ? std::strlen(txt) : 0;
-    std::string what = flags & ZOLM_MSG_TYPING      ? "typing notice"
-                       : flags & ZOLM_MSG_AUTHORIZE ? "authorization request"
-                       : flags & ZOLM_MSG_WAKEUP    ? "wake-up"
-                       : showText                   ? "\"" + text_of(txt) + "\""
-                                                    : std::to_string(length) + " bytes of text";
+    const char* notice = message_kind(flags);
+    std::string what = *notice != '\0' ? std::string(notice) + " (flags " + hex(flags) + ")"
+                       : showText      ? "\"" + text_of(txt) + "\""
+                                       : std::to_string(length) + " bytes of text";
     if (rtf) what += ", rich text";
     nlohmann::json fields = {{"from", text_of(from)},
                              {"flags", flags},
                              {"text_bytes", length},
                              {"rich_text", rtf != nullptr}};
+    if (*notice != '\0') fields["notice"] = notice;
     if (date) fields["date"] = date;
     if (showText) fields["text"] = text_of(txt);
     return make(
@@ -94,10 +122,20 @@ std::string status_name(uint32_t status, const char* uri) {
         case ZOLM_STATUS_AWAY:
             return "away";
         case ZOLM_STATUS_URI:
+            if (uri && std::strcmp(uri, "status_dnd") == 0) return "do not disturb";
+            if (uri && std::strcmp(uri, "status_chat") == 0) return "free for chat";
             return uri && *uri ? uri : "custom";
         default:
-            return "status " + std::to_string(status);
+            return "unknown";
     }
+}
+
+std::string status_words(uint32_t status, const char* uri) {
+    return status_name(status, uri) + " (status " + hex(status) + ")";
+}
+
+std::string delivery_words(uint32_t status) {
+    return delivery_name(status) + " (status " + hex(status) + ")";
 }
 
 std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt, bool showText) {
@@ -115,9 +153,11 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt, bool showText)
                     make("status",
                          {{"user", text_of(u.user_status.user)},
                           {"status", u.user_status.status},
+                          {"status_name",
+                           status_name(u.user_status.status, u.user_status.spec_status_uri)},
                           {"status_uri", text_of(u.user_status.spec_status_uri)}},
                          text_of(u.user_status.user) + " is " +
-                             status_name(u.user_status.status, u.user_status.spec_status_uri)));
+                             status_words(u.user_status.status, u.user_status.spec_status_uri)));
                 break;
             case ZOLM_CS_MESSAGE_ACK:
                 out.push_back(describe_message("message", u.message.flags, u.message.from,
@@ -132,9 +172,11 @@ std::vector<ProbeEvent> describe(int code, const TDovPacket* pkt, bool showText)
                 break;
             case ZOLM_CS_MESSAGE_STATUS:
                 out.push_back(make("delivery",
-                                   {{"seq", pkt->seq}, {"status", u.message_status.status}},
-                                   "report for message " + std::to_string(pkt->seq) + ": status " +
-                                       std::to_string(u.message_status.status)));
+                                   {{"seq", pkt->seq},
+                                    {"status", u.message_status.status},
+                                    {"status_name", delivery_name(u.message_status.status)}},
+                                   "report for message " + std::to_string(pkt->seq) + ": " +
+                                       delivery_words(u.message_status.status)));
                 out.back().status = u.message_status.status;
                 break;
             case ZOLM_CS_MAILBOX_STATUS:

@@ -50,5 +50,9 @@ class EventFeed {
 
 // Wire status word as a word for people.
 std::string status_name(uint32_t status, const char* uri);
+// The same with the number beside it: "away (status 0x2)".
+std::string status_words(uint32_t status, const char* uri);
+// A delivery report's status for people: "delivered (status 0x0)".
+std::string delivery_words(uint32_t status);
 
 }  // namespace probe

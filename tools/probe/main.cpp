@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parse_options(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "kiv-probe: %s\n%s", error.c_str(), usage_text());
+        std::fprintf(stderr, "kiv-probe: %s\n%s", error.c_str(), usage_text().c_str());
         return kExitUsage;
     }
     if (options->help) {
-        std::fputs(usage_text(), stdout);
+        std::fputs(usage_text().c_str(), stdout);
         return kExitOk;
     }
     Reporter report(options->json);

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "core_settings.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -65,11 +67,17 @@ bool split_host_port(const std::string& text, std::string& host, int& port) {
     return parse_number(text.substr(colon + 1), 1, 65535, port);
 }
 
-const char* usage_text() {
+std::string usage_text() {
+    char broker[DOV_BROKER_HOST_MAX + 1];
+    dovBrokerHost(broker, sizeof broker);
     return "usage: kiv-probe --login LOGIN [--server HOST:PORT | --broker HOST:PORT]\n"
            "                 [--proxy TYPE://[USER@]HOST[:PORT]] [--password-file FILE]\n"
            "                 [--status STATUS] [--send ADDRESS TEXT] [--wait SECONDS] [--json]\n"
-           "                 [--show-text]\n"
+           "                 [--show-text] [-h|--help]\n"
+           "Without --server the broker names the server; the default broker is\n" +
+           std::string(broker) + ", port " + std::to_string(dovBrokerPort(0)) + ", then " +
+           std::to_string(dovBrokerPort(1)) +
+           ".\n"
            "The password comes from --password-file, else KIV_PASSWORD, else a prompt;\n"
            "the proxy's password from KIV_PROXY_PASSWORD. TYPE: http, socks4, socks4a,\n"
            "socks5. STATUS: online, away, dnd, chat, invisible.\n"
@@ -86,8 +94,12 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
             if (i + 1 >= argc) return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (option == "--json" || option == "--help" || option == "--show-text") {
-            (option == "--json" ? o.json : option == "--help" ? o.help : o.show_text) = true;
+        if (option == "-h" || option == "--help") {
+            o.help = true;
+            continue;
+        }
+        if (option == "--json" || option == "--show-text") {
+            (option == "--json" ? o.json : o.show_text) = true;
             continue;
         }
         auto v = value();

@@ -32,7 +32,7 @@ struct Options {
 // Parses argv; on a mistake returns nullopt and puts the reason into `error`.
 std::optional<Options> parse_options(int argc, char** argv, std::string& error);
 
-const char* usage_text();
+std::string usage_text();
 
 // Splits "HOST:PORT"; false when the port is missing or not in 1..65535.
 bool split_host_port(const std::string& text, std::string& host, int& port);

@@ -206,18 +206,16 @@ int ProbeRun::send_message() {
         report_.step("send", false, ms_since(start), dovError(seq));
         return kExitSend;
     }
-    auto rc = follow(
-        "send", start, start + std::chrono::seconds(ping_period_),
-        [&](const ProbeEvent& event) -> std::optional<int> {
-            if (event.msg != ZOLM_CS_MESSAGE_STATUS || event.seq != uint32_t(seq))
-                return std::nullopt;
-            bool delivered = event.status == 0;
-            std::string outcome = delivered
-                                      ? ": delivered"
-                                      : ": not delivered, status " + std::to_string(event.status);
-            report_.step("send", delivered, ms_since(start), "to " + options_.send_to + outcome);
-            return delivered ? kExitOk : kExitSend;
-        });
+    auto rc = follow("send", start, start + std::chrono::seconds(ping_period_),
+                     [&](const ProbeEvent& event) -> std::optional<int> {
+                         if (event.msg != ZOLM_CS_MESSAGE_STATUS || event.seq != uint32_t(seq))
+                             return std::nullopt;
+                         bool delivered = event.status == 0;
+                         std::string outcome = ": " + delivery_words(event.status);
+                         report_.step("send", delivered, ms_since(start),
+                                      "to " + options_.send_to + outcome);
+                         return delivered ? kExitOk : kExitSend;
+                     });
     if (rc) return *rc;
     report_.step("send", false, ms_since(start), "no delivery report within the ping period");
     return kExitSend;

@@ -348,6 +348,18 @@ TEST_F(Conversation, ASmileyGoesIntoTheInputAtTheCaret) {
     EXPECT_EQ(kivtest::describe(*controller_->inputDocument()), "a[angel_a.gif]b");
 }
 
+TEST_F(Conversation, PortalPagesNameTheContactInOneSegmentEach) {
+    using Page = KivMessageWindowContentController::WebPage;
+    EXPECT_EQ(controller_->webPageRedirectPath(Page::Blog, "blogs.kiv.test"),
+              "/cln4574/blogs.kiv.test/kiv/bob");
+    EXPECT_EQ(controller_->zoomPhotoPath(), "/kiv/bob/zoom.html");
+    contact_.setEmail("../x?y@evil.kiv.test");
+    EXPECT_EQ(controller_->webPageRedirectPath(Page::Video, "video.kiv.test"),
+              "/cln4578/video.kiv.test/evil/..%2Fx%3Fy");
+    EXPECT_EQ(KivMessageWindowContentController::ownPhotosPath("kiv", "ann"), "/kiv/ann/_myphoto");
+    EXPECT_EQ(KivMessageWindowContentController::ownPhotosPath("..", "."), "/%2E%2E/%2E/_myphoto");
+}
+
 TEST(WebMailAddress, IsPercentEncoded) {
     KivContactData contact;
     const std::pair<const char*, const char*> kCases[] = {

@@ -341,4 +341,18 @@ TEST(DevserverCrowd, GeneratedListAndStatusStorm) {
     EXPECT_EQ(service.control("storm nobody@x.test 5 online", now).rfind("error", 0), 0u);
 }
 
+TEST_F(DevserverService, ControlRefusalsSayWhatIsWrong) {
+    sign_in(1, "a@x.test", "pa");
+    const std::pair<const char*, const char*> cases[] = {
+        {"bogus a@x.test", "error unknown command bogus (try help)"},
+        {"status nobody@x.test away", "error unknown account nobody@x.test"},
+        {"drop nobody@x.test", "error unknown account nobody@x.test"},
+        {"drop b@x.test", "error b@x.test is not signed in"},
+        {"drop", "error usage: drop ACCOUNT ..."},
+        {"logout a@x.test soon", "error bad arguments for logout (try help)"},
+    };
+    for (const auto& [command, answer] : cases)
+        EXPECT_EQ(service_.control(command, now_), answer) << command;
+}
+
 }  // namespace

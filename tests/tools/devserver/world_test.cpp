@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -56,6 +58,12 @@ TEST(DevserverWorld, BrokenWorldsAreRefusedWithAReason) {
         }
     }
     EXPECT_THROW(load_world("/nonexistent/world.json"), std::runtime_error);
+    try {
+        load_world(std::filesystem::temp_directory_path().string());
+        ADD_FAILURE() << "a directory was accepted as a world file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("is a directory"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
