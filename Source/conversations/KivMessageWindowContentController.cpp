@@ -178,6 +178,10 @@ void KivMessageWindowContentController::appendEntry(int direction, const QString
     const QColor background =
         bgColor.isValid() && !ignoreStyle_ ? bgColor : formatting_.background();
     if (direction == KivConversationDocument::Incoming) conversation_.setBackground(background);
+    // Only the user's own text may hold pictures (smileys put in by hand);
+    // anything else shows only characters, formats and safe links.
+    if (direction != KivConversationDocument::Outgoing)
+        KivTextTransforms::removeForeignContent(&body);
     conversation_.append(direction, caption, body, date, options_.msGraphicalSmiles);
 }
 

@@ -206,6 +206,15 @@ TEST_F(Conversation, PeerTextNeverBringsPicturesObjectsOrUnsafeLinks) {
                     .isNull());
 }
 
+TEST_F(Conversation, TheUsersOwnSmileyPicturesStay) {
+    QTextDocument own;
+    QTextCursor cursor(&own);
+    cursor.insertText("me ");
+    KivTextTransforms::insertSmile(cursor, *smiles_.getSmileWithId("426"));
+    controller_->updateHistory("me", &own, 0x80, Direction::Outgoing, {}, {}, false);
+    EXPECT_EQ(lines(*controller_->conversationDocument())[1], "me [smile.gif]");
+}
+
 TEST_F(Conversation, PeerRtfWithAPictureAndAScriptLinkShowsOnlyItsText) {
     KivIncomingMessage m;
     m.email = "bob@kiv.test";
