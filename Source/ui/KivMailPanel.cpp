@@ -67,6 +67,22 @@ void KivMailPanel::setMailText(const QString& text) {
     mail_->setVisible(!text.isEmpty());
 }
 
+void KivMailPanel::setNickName(const QString& nick) {
+    nick_->setText(nick.isEmpty() ? email_->text() : nick);
+    email_->setVisible(!nick.isEmpty() && nick != email_->text());
+}
+
+void KivMailPanel::showOwnPicture(const QString&) {
+    // No picture of our own yet: the application's icon stands in for it.
+    setPicture({});
+}
+
+void KivMailPanel::setPanelTitle(const QString& title) {
+    email_->setText(title);
+    if (nick_->text().isEmpty()) nick_->setText(title);
+    email_->setVisible(!title.isEmpty() && nick_->text() != title);
+}
+
 QString KivMailPanel::nick() const {
     return nick_->text();
 }

@@ -4,10 +4,12 @@
 
 #include <QWidget>
 
+#include "KivPersonalBlogView.h"
+
 class QLabel;
 class QToolButton;
 
-class KivMailPanel : public QWidget {
+class KivMailPanel : public QWidget, public KivPersonalBlogView {
     Q_OBJECT
 
   public:
@@ -17,6 +19,11 @@ class KivMailPanel : public QWidget {
     void setOwn(const QString& nick, const QString& email);
     void setPicture(const QPixmap& picture);
     void setMailText(const QString& text);
+
+    void setMailButtonTitle(const QString& title) override { setMailText(title); }
+    void setNickName(const QString& nick) override;
+    void showOwnPicture(const QString& resourceName) override;
+    void setPanelTitle(const QString& title) override;
 
     QString nick() const;
     QString mailText() const;

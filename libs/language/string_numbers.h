@@ -234,6 +234,8 @@
     X(kMainStatusMenu, 2136)          \
     X(kMainEditStatuses, 2137)        \
     X(kMainCheckMail, 2138)           \
+    X(kMainAccounts, 2139)            \
+    X(kMainStatusText, 2144)          \
     X(kAboutTitle, 2140)              \
     X(kAboutVersionFormat, 2141)      \
     X(kAboutDescription, 2142)        \
