@@ -45,7 +45,7 @@ TEST_F(HistoryBrowserFixture, TitleSendersAndDateTexts) {
     EXPECT_EQ(all.row(0)->briefHeaderNick(), "Bob");
     EXPECT_EQ(all.row(1)->briefHeaderDate(), now.addDays(-1).toString("dd.MM.yyyy HH:mm"));
     EXPECT_EQ(all.row(1)->briefHeaderNick(), "Ann");
-    EXPECT_EQ(all.row(2)->briefHeaderNick(), "To +79001234567");
+    EXPECT_EQ(all.row(2)->briefHeaderNick(), "SMS to +79001234567");
     EXPECT_EQ(all.briefCopyHeaderForIndex(1),
               "Ann (" + now.addDays(-1).toString("dd.MM.yyyy HH:mm") + ")");
 
