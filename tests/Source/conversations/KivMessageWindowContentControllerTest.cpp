@@ -85,6 +85,14 @@ TEST_F(Conversation, AMessageEndsTheTypingIndicatorAtOnce) {
     EXPECT_TRUE(controller_->statusLine().startsWith("Last message: "));
 }
 
+TEST_F(Conversation, TheIndicatorRunsOutAfterTheUsersOwnMessage) {
+    controller_->setTypingIndicatorTime(100ms);
+    controller_->updateHistory(" ", nullptr, 0x400, Direction::Incoming, {}, {}, false);
+    controller_->updateHistory("mine", nullptr, 0, Direction::Outgoing, {}, {}, false);
+    EXPECT_TRUE(controller_->isTypingIndicatorShown());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return !controller_->isTypingIndicatorShown(); }, 5s));
+}
+
 TEST_F(Conversation, OnlyTheNewestTwentySmileysStayPictures) {
     for (int i = 0; i < 21; ++i)
         controller_->updateHistory(kAngelTag, nullptr, 0, Direction::Incoming, {}, {}, false);
