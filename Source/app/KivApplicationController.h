@@ -102,6 +102,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void showMainWindow();
     void showAbout();
     void showSettings();
+    void saveScreenshotWhenListed();
 
     KivCommandLine options_;
     KivDataRoot dataRoot_;
