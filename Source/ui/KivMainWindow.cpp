@@ -88,6 +88,7 @@ void KivMainWindow::buildLayout() {
     statusText_->setObjectName("statusText");
     statusText_->setAccessibleName(text_(lng::kMainStatusText));
     statusText_->setFrame(false);
+    statusText_->setPlaceholderText(text_(lng::kStatusTextPlaceholder));
 
     filter_ = new QLineEdit(central);
     filter_->setObjectName("quickFilter");
