@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "KivAboutWindow.h"
 #include "KivAutostart.h"
@@ -298,7 +301,23 @@ KivServiceHosts KivApplicationController::serviceHosts() const {
     return hosts;
 }
 
+void KivApplicationController::saveScreenshotWhenListed() {
+    // The first presence batch comes a few seconds after the list.
+    constexpr int kSettleMs = 6000;
+    connect(contacts_.get(), &KivContactListController::listLoaded, this, [this] {
+        QTimer::singleShot(kSettleMs, this, [this] {
+            const bool saved = mainWindow_->grab().save(options_.screenshot);
+            std::fprintf(saved ? stdout : stderr, saved ? "kiv: main window saved to %s\n"
+                                                        : "kiv: cannot write %s\n",
+                         qPrintable(options_.screenshot));
+            std::fflush(stdout);
+            QApplication::exit(saved ? 0 : 1);
+        });
+    });
+}
+
 void KivApplicationController::applicationDidFinishLaunching() {
+    if (!options_.screenshot.isEmpty()) saveScreenshotWhenListed();
     birthdayTimers_->start();
     sessionMonitor_ = std::make_unique<KivSessionMonitor>();
     eventsHandler_->registerSystemEvents(*sessionMonitor_);
