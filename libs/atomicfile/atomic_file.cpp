@@ -1,10 +1,13 @@
 #include "atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +52,41 @@ void syncDirectory(const char* path) {
     close(dir);
 }
 
+// True for "<base>.tmp.XXXXXX", the names temporaries of `base` get.
+bool isTemporaryOf(const char* name, const std::string& base) {
+    static const char kInfix[] = ".tmp.";
+    const size_t infix = sizeof kInfix - 1;
+    const size_t length = strlen(name);
+    if (length != base.size() + infix + 6 || base.compare(0, base.size(), name, base.size()) != 0)
+        return false;
+    if (memcmp(name + base.size(), kInfix, infix) != 0) return false;
+    for (const char* p = name + base.size() + infix; *p != '\0'; ++p)
+        if (!isalnum(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
 }  // namespace
+
+void removeLeftoverTemporaries(const char* target) {
+    if (target == nullptr || *target == '\0') return;
+    const std::string directory = directoryOf(target);
+    const char* slash = strrchr(target, '/');
+    const std::string base = slash != nullptr ? slash + 1 : target;
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, base)) continue;
+        const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st;
+        // A writer that is alive holds its lock; a killed one left the file unlocked.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
 
 AtomicFile::AtomicFile(const char* target)
     : target_(nullptr),
@@ -68,7 +105,15 @@ AtomicFile::AtomicFile(const char* target)
     if (target_ == nullptr || tempPath_ == nullptr || buffer_ == nullptr) return;
     memcpy(tempPath_, target, length);
     memcpy(tempPath_ + length, kSuffix, sizeof kSuffix);
+    removeLeftoverTemporaries(target);
     fd_ = mkostemp(tempPath_, O_CLOEXEC);  // mode 0600
+    // Locked while this process lives: a locked temporary is never taken
+    // for a leftover of a killed writer.
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        close(fd_);
+        unlink(tempPath_);
+        fd_ = -1;
+    }
     failed_ = fd_ < 0;
 }
 

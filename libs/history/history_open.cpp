@@ -92,6 +92,7 @@ bool indexFileOrFail(int fd, const char* path, HistoryIndex* index) {
 
 TImHistory* dovOpenHistory(const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') return nullptr;
+    removeLeftoverTemporaries(fileName);
     int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     HistoryIndex* index = new (std::nothrow) HistoryIndex;
