@@ -1,10 +1,13 @@
 #include "KivApplicationController.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include "KivAboutWindow.h"
-#include "KivConnectionSignIn.h"
+#include "KivContactViewController.h"
 #include "KivLoginWindow.h"
 #include "KivMailPanel.h"
 #include "KivMainWindow.h"
@@ -13,30 +16,14 @@
 #include "KivSettings.h"
 #include "KivSettingsAccountStore.h"
 #include "KivSettingsWindow.h"
-#include "KivSignInProgressText.h"
+#include "KivSignInProgressNote.h"
+#include "KivStatusMenuWidgets.h"
 #include "KivTrayIcon.h"
 #include "string_numbers.h"
 
 namespace {
 
-// Status menu tags and the statuses they stand for.
-struct FixedStatus {
-    int tag;
-    int status;
-    int title;
-};
-constexpr FixedStatus kFixedStatuses[] = {
-    {1010, 1, lng::kStatusOnline},       {1011, 6, lng::kStatusFreeForChat},
-    {1012, 2, lng::kStatusAway},         {1013, 7, lng::kStatusInvisible},
-    {1014, 5, lng::kStatusDoNotDisturb}, {1015, 9, lng::kStatusOffline},
-};
-
-int statusForTag(int tag) {
-    for (const FixedStatus& fixed : kFixedStatuses) {
-        if (fixed.tag == tag) return fixed.status;
-    }
-    return tag;
-}
+constexpr qint64 kShutdownDrainMs = 100;
 
 QString readPasswordFile(const QString& path) {
     QFile file(path);
@@ -59,51 +46,44 @@ KivApplicationController::KivApplicationController(const KivCommandLine& options
         KivLanguage::nameForIndex(settings_->getLanguageSettings().lngLanguage));
     accounts_ = std::make_unique<KivSettingsAccountStore>(dataRoot_, *settings_, *passwords_);
     alerts_ = std::make_unique<KivMessageBoxAlertPresenter>();
-    mainWindow_ = std::make_unique<KivMainWindow>(textLookup());
-    alerts_->setParentWindow(mainWindow_.get());
-    KivConnectionServices services;
-    services.center = &center_;
-    services.alerts = alerts_.get();
-    services.text = [this](int number) { return text(number); };
-    services.commonSettings = [this] { return settings_->getCommonSettings(); };
-    services.connectionSettings = [this] { return settings_->getConnectionSettings(); };
-    connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
-    signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
-    trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
-
-    const KivServiceSettings service = settings_->getServiceSettings();
-    KivLoginWindowController::Config config;
-    config.domains = service.mailDomains();
-    config.retryInterval = retryInterval;
-    config.registerUrl = KivServiceSettings::httpUrl(service.webHost, "/signup");
-    config.forgotPasswordUrl = KivServiceSettings::httpUrl(service.webHost, "/password");
-    config.whyUrl = KivServiceSettings::httpUrl(service.webHost, "/help/signin");
-    loginController_ = std::make_unique<KivLoginWindowController>(*signInLink_, *accounts_, *this,
-                                                                  *alerts_, textLookup(), config);
-    loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
-
-    KivBirthdayTimers::Hooks hooks;
-    hooks.options = [this] { return birthdayOptions(); };
-    hooks.connected = [this] { return connection_->connected(); };
-    hooks.checkForBirthdays = [] {};
-    birthdayTimers_ = std::make_unique<KivBirthdayTimers>(std::move(hooks));
-
-    progressRefresh_.setInterval(500);
-    connect(&progressRefresh_, &QTimer::timeout, this, [this] { progressChanged(progress_); });
+    makeSession(retryInterval);
+    makeWindows();
     wireWindows();
 }
 
 KivApplicationController::~KivApplicationController() {
-    aboutWindow_.reset();
+    // The session ends first and the core stops calling us; a hand-off the
+    // event thread may still be waiting for on this thread (a contact list
+    // being applied) is served before anything it reaches goes away.
+    connection_->setHandler(nullptr);
+    connection_->disconnect();
+    QElapsedTimer drain;
+    drain.start();
+    while (drain.elapsed() < kShutdownDrainMs) {
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(5);
+    }
     settingsWindow_.reset();
-    birthdayTimers_.reset();
+    aboutWindow_.reset();
+    progressNote_.reset();
     loginWindow_.reset();
-    loginController_.reset();
+    statusWidgets_.reset();
+    blog_->setView(nullptr);
     trayIcon_.reset();
     alerts_->setParentWindow(nullptr);
-    signInLink_.reset();
-    connection_.reset();
     mainWindow_.reset();
+    birthdayTimers_.reset();
+    sessionMonitor_.reset();
+    packetProcessor_.reset();
+    eventsHandler_.reset();
+    eventsContacts_.reset();
+    loginController_.reset();
+    statusMenu_.reset();
+    blog_.reset();
+    contacts_.reset();
+    signInLink_.reset();
+    bridge_.reset();
+    connection_.reset();
     alerts_.reset();
     accounts_.reset();
     language_.reset();
@@ -121,100 +101,151 @@ KivTextLookup KivApplicationController::textLookup() const {
     return [language](uint16_t number) { return language->string(number); };
 }
 
+void KivApplicationController::makeSession(std::chrono::milliseconds retryInterval) {
+    KivConnectionServices services;
+    services.center = &center_;
+    services.alerts = alerts_.get();
+    services.text = [this](int number) { return text(number); };
+    services.commonSettings = [this] { return settings_->getCommonSettings(); };
+    services.connectionSettings = [this] { return settings_->getConnectionSettings(); };
+    connection_ = std::make_unique<KivConnection>(connectionConfig(), std::move(services));
+    bridge_ = std::make_unique<KivConnectionBridge>(*connection_);
+    signInLink_ = std::make_unique<KivConnectionSignIn>(*connection_);
+
+    contacts_ = std::make_unique<KivContactListController>(
+        textLookup(), [this] { return connection_->connected(); });
+    contacts_->setOptions(contactListOptions());
+
+    KivPersonalBlogController::Hooks blogHooks;
+    blogHooks.openUrlInBrowser = [this](const QString& url) { connection_->openUrlInBrowser(url); };
+    blogHooks.playSoundForEvent = [](int) {};
+    blogHooks.showNotice = [](int, const QString&, const QString&, const QString&) {};
+    blogHooks.popupLetter = [this] { return settings_->getNotificationsSettings().popupLetter; };
+    blog_ = std::make_unique<KivPersonalBlogController>(
+        personalData_, dataRoot_, KivServiceLinks(serviceHosts()), textLookup(), blogHooks);
+
+    KivStatusMenuController::Hooks statusHooks;
+    statusHooks.storeAccountValue = [this](const QString& account, const QString& key,
+                                           const QString& value) {
+        accounts_->setAccountValue(account, key, value);
+    };
+    statusHooks.accounts = [this] {
+        return KivSettings::getAccounts(dataRoot_).value_or(QStringList());
+    };
+    statusHooks.signIn = [this](const KivSignInMenuItem* item) {
+        loginController_->loginWithAccountMenuItemPressed(item);
+    };
+    statusHooks.showNewAccount = [this](const KivStatusMenuItem* item) {
+        showNewAccount();
+        if (item) {
+            const int status = KivStatusMenuController::statusForTag(item->tag).value_or(1);
+            loginController_->setLastStatus(status, item->title);
+        }
+    };
+    statusHooks.detachContactList = [this] { packetProcessor_->contactsLoaded(false); };
+    statusHooks.contactsOffline = [this] { contacts_->makeAllContactsOffline(); };
+    statusHooks.applicationName = text(lng::kMainWindowTitle);
+    statusMenu_ = std::make_unique<KivStatusMenuController>(*bridge_, personalData_, dataRoot_,
+                                                            *alerts_, textLookup(), statusHooks);
+
+    const KivServiceSettings service = settings_->getServiceSettings();
+    KivLoginWindowController::Config config;
+    config.domains = service.mailDomains();
+    config.retryInterval = retryInterval;
+    config.registerUrl = KivServiceSettings::httpUrl(service.webHost, "/signup");
+    config.forgotPasswordUrl = KivServiceSettings::httpUrl(service.webHost, "/password");
+    config.whyUrl = KivServiceSettings::httpUrl(service.webHost, "/help/signin");
+    loginController_ = std::make_unique<KivLoginWindowController>(*signInLink_, *accounts_, *this,
+                                                                  *alerts_, textLookup(), config);
+
+    KivContactListEvents::Hooks listHooks;
+    // Until the conversation windows take messages, a message marks its
+    // contact with the unseen-message picture.
+    listHooks.receiveMessage = [](KivContactViewController& contact, const KivIncomingMessage&) {
+        contact.startAnimateOnMessage(QStringLiteral("message"));
+    };
+    listHooks.contactAuthorized = [](KivContactViewController&) {};
+    eventsContacts_ = std::make_unique<KivContactListEvents>(*contacts_, std::move(listHooks));
+    KivEventsHandler::Services events;
+    events.requests = &connection_->requests();
+    events.showCriticalMessage = [this](const QString& message) {
+        connection_->alerts().showCriticalMessage(message);
+    };
+    events.options = [this] {
+        const KivCommonSettings common = settings_->getCommonSettings();
+        return KivEventsHandler::Options{common.awayWhenLock, common.awayWhenScreenSaver,
+                                         settings_->getAntispamSettings().type};
+    };
+    events.text = [this](int number) { return text(number); };
+    events.newSpam = [this] { mainWindow_->antispamAction().setChecked(true); };
+    eventsHandler_ = std::make_unique<KivEventsHandler>(*eventsContacts_, *statusMenu_, *blog_,
+                                                        std::move(events));
+    eventsHandler_->registerServerEvents(center_);
+    packetProcessor_ = std::make_unique<KivPacketProcessor>(*eventsHandler_, *bridge_);
+    connection_->setHandler(&KivPacketProcessor::callback, packetProcessor_.get());
+    connect(connection_.get(), &KivConnection::connectWithStatusRequested, this,
+            &KivApplicationController::connectWithStatus);
+
+    KivBirthdayTimers::Hooks hooks;
+    hooks.options = [this] {
+        const KivNotificationsSettings notifications = settings_->getNotificationsSettings();
+        return KivBirthdayOptions{notifications.notifyBirthday,
+                                  notifications.notifyBirthdayEveryHours,
+                                  notifications.notifyBirthdayHours};
+    };
+    hooks.connected = [this] { return connection_->connected(); };
+    hooks.checkForBirthdays = [this] { contacts_->checkForBirthdays(); };
+    birthdayTimers_ = std::make_unique<KivBirthdayTimers>(std::move(hooks));
+    connect(settings_.get(), &KivSettingsController::notificationsSettingsChanged, this,
+            [this] { birthdayTimers_->refreshNotifyBirthdaysRepeatTimer(); });
+}
+
+void KivApplicationController::makeWindows() {
+    mainWindow_ = std::make_unique<KivMainWindow>(textLookup());
+    alerts_->setParentWindow(mainWindow_.get());
+    mainWindow_->setContactModel(&contacts_->model());
+    trayIcon_ = std::make_unique<KivTrayIcon>(textLookup());
+    statusWidgets_ = std::make_unique<KivStatusMenuWidgets>(*statusMenu_, *mainWindow_, *trayIcon_);
+    blog_->setView(&mainWindow_->mailPanel());
+    loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
+    progressNote_ =
+        std::make_unique<KivSignInProgressNote>(*loginController_, *mainWindow_, textLookup());
+}
+
 void KivApplicationController::wireWindows() {
     KivMainWindow& window = *mainWindow_;
-    connect(&window.statusButton(), &KivStatusButton::menuAboutToShow, this,
-            [this] { mainWindow_->statusButton().setEntries(statusEntries()); });
-    connect(&window.statusButton(), &KivStatusButton::entryPicked, this,
-            &KivApplicationController::statusPicked);
-    connect(trayIcon_.get(), &KivTrayIcon::menuAboutToShow, this,
-            [this] { trayIcon_->setEntries(statusEntries()); });
-    connect(trayIcon_.get(), &KivTrayIcon::entryPicked, this,
-            &KivApplicationController::statusPicked);
+    const KivContactsSettings contactsSettings = settings_->getContactsSettings();
+    window.onlineOnlyAction().setChecked(contactsSettings.csOnlineContactsOnly);
+    window.sortGroupsAction().setChecked(contactsSettings.csSortByGroups);
+    connect(&window.onlineOnlyAction(), &QAction::toggled, this, [this](bool on) {
+        settings_->setShowOnlineContactsOnly(on);
+        contacts_->setOptions(contactListOptions());
+    });
+    connect(&window.sortGroupsAction(), &QAction::toggled, this, [this](bool on) {
+        settings_->sortGroups(on);
+        contacts_->setOptions(contactListOptions());
+    });
+    connect(&window.settingsAction(), &QAction::triggered, this,
+            &KivApplicationController::showSettings);
+    connect(&window.mailPanel(), &KivMailPanel::mailPressed, this,
+            [this] { blog_->buttonCheckMailPressed(); });
+    connect(&window.mailPanel(), &KivMailPanel::picturePressed, this,
+            [this] { blog_->ownPicturePressed(); });
     connect(trayIcon_.get(), &KivTrayIcon::showWindowRequested, this,
             &KivApplicationController::showMainWindow);
     connect(trayIcon_.get(), &KivTrayIcon::quitRequested, &window.quitAction(), &QAction::trigger);
     connect(&window.signInAction(), &QAction::triggered, this,
-            [this] { loginController_->loginWithAccountMenuItemPressed(nullptr); });
-    connect(&window.signOutAction(), &QAction::triggered, this, [this] { statusPicked(1015, {}); });
-    connect(&window.aboutAction(), &QAction::triggered, this, &KivApplicationController::showAbout);
-    connect(&window.settingsAction(), &QAction::triggered, this,
-            &KivApplicationController::showSettings);
-    connect(&window.quitAction(), &QAction::triggered, this, [this] {
-        quitting_ = true;
-        QApplication::quit();
+            [this] { statusMenu_->loginWithAccountMenuItemPressed(nullptr); });
+    connect(&window.signOutAction(), &QAction::triggered, this, [this] {
+        loginController_->buttonCancelPressed();
+        statusMenu_->goToOffline();
     });
+    connect(&window.aboutAction(), &QAction::triggered, this, &KivApplicationController::showAbout);
+    connect(&window.quitAction(), &QAction::triggered, this, [] { QApplication::quit(); });
     connect(&window, &KivMainWindow::closed, this, [this] {
         settings_->setContactListFrame(mainWindow_->frame());
         if (!trayIcon_->available()) QApplication::quit();
     });
-    connect(loginController_.get(), &KivLoginWindowController::progressChanged, this,
-            &KivApplicationController::progressChanged);
-    window.statusButton().setEntries(statusEntries());
-    trayIcon_->setEntries(statusEntries());
-}
-
-QList<KivStatusMenuEntry> KivApplicationController::statusEntries() const {
-    const bool up = connection_->connected();
-    QList<KivStatusMenuEntry> entries;
-    for (const FixedStatus& fixed : kFixedStatuses) {
-        if (fixed.status == 9) entries << KivStatusMenuEntry{};
-        entries << KivStatusMenuEntry{fixed.tag, fixed.status, text(fixed.title),
-                                      fixed.status != 9 || up};
-    }
-    return entries;
-}
-
-void KivApplicationController::statusPicked(int tag, const QString& title) {
-    const int status = statusForTag(tag);
-    if (status == 9) {
-        loginController_->buttonCancelPressed();
-        goOffline();
-        return;
-    }
-    if (connection_->connected()) {
-        const QString shownTitle = title.isEmpty() ? connection_->statusTitle(status) : title;
-        if (connection_->changeStatus(status, shownTitle) >= 0) {
-            showStatus(status, shownTitle);
-            accounts_->setAccountValue(loginController_->email(), "lastStatus",
-                                       QString::number(status));
-            accounts_->setAccountValue(loginController_->email(), "lastStatusTitle", shownTitle);
-        }
-        return;
-    }
-    KivSignInMenuItem item;
-    item.kind = KivSignInMenuItem::Kind::status;
-    item.status = status;
-    item.title = title;
-    loginController_->loginWithAccountMenuItemPressed(&item);
-}
-
-void KivApplicationController::applicationDidFinishLaunching() {
-    birthdayTimers_->start();
-    if (const auto frame = settings_->contactListFrame()) mainWindow_->restoreFrame(*frame);
-    trayIcon_->show();
-    showMainWindow();
-    if (!options_.login.isEmpty()) {
-        loginController_->setEmail(options_.login);
-        loginController_->login(options_.login, readPasswordFile(options_.passwordFile), 1, {});
-        return;
-    }
-    loginController_->loginWithAccountMenuItemPressed(nullptr);
-}
-
-void KivApplicationController::applicationWillTerminate() {
-    settings_->setContactListFrame(mainWindow_->frame());
-    if (connection_->connected()) connection_->disconnect();
-}
-
-bool KivApplicationController::restartApplication(bool updated) {
-    const QString application = QCoreApplication::applicationFilePath();
-    if (!KivRestart::startLauncher(KivRestart::launcherPath(application), application,
-                                   QCoreApplication::applicationPid(), updated))
-        return false;
-    quitting_ = true;
-    QApplication::quit();
-    return true;
 }
 
 KivConnectionConfig KivApplicationController::connectionConfig() const {
@@ -230,26 +261,74 @@ KivConnectionConfig KivApplicationController::connectionConfig() const {
     return config;
 }
 
-KivBirthdayOptions KivApplicationController::birthdayOptions() const {
+KivContactListOptions KivApplicationController::contactListOptions() const {
+    const KivContactsSettings contacts = settings_->getContactsSettings();
     const KivNotificationsSettings notifications = settings_->getNotificationsSettings();
-    return {notifications.notifyBirthday, notifications.notifyBirthdayEveryHours,
-            notifications.notifyBirthdayHours};
+    KivContactListOptions options;
+    options.onlineContactsOnly = contacts.csOnlineContactsOnly;
+    options.sortByGroups = contacts.csSortByGroups;
+    options.sortByStatus = contacts.csSortByStatus;
+    options.popupStatus = notifications.popupStatus;
+    options.birthday = notifications.notifyBirthday;
+    options.birthdayConnect = notifications.notifyBirthdayEveryConnect;
+    options.birthdayDaysCount = notifications.notifyBirthdayDays;
+    return options;
 }
 
-void KivApplicationController::showStatus(int status, const QString& title) {
-    shownStatus_ = status;
-    mainWindow_->statusButton().setStatus(status, title);
-    trayIcon_->setStatus(status, title);
+KivServiceHosts KivApplicationController::serviceHosts() const {
+    const KivServiceSettings service = settings_->getServiceSettings();
+    KivServiceHosts hosts;
+    hosts.redirect = KivServiceSettings::httpUrl(service.redirectHost, {});
+    hosts.social = service.socialHost;
+    hosts.blog = service.blogHost;
+    hosts.photo = KivServiceSettings::httpUrl(service.photoHost, {});
+    hosts.photoLogin = hosts.photo;
+    hosts.video = service.videoHost;
+    hosts.horoscope = service.horoscopeHost;
+    hosts.chat = service.chatDomain;
+    hosts.webmail = KivServiceSettings::httpUrl(service.webmailHost, {});
+    return hosts;
 }
 
-void KivApplicationController::progressChanged(const KivSignInProgress& progress) {
-    progress_ = progress;
-    mainWindow_->setConnectionNote(kivSignInProgressText(progress, textLookup()));
-    if (progress.state == KivSignInProgress::State::waiting) {
-        progressRefresh_.start();
-    } else {
-        progressRefresh_.stop();
+void KivApplicationController::applicationDidFinishLaunching() {
+    birthdayTimers_->start();
+    sessionMonitor_ = std::make_unique<KivSessionMonitor>();
+    eventsHandler_->registerSystemEvents(*sessionMonitor_);
+    if (const auto frame = settings_->contactListFrame()) mainWindow_->restoreFrame(*frame);
+    statusMenu_->changeStatus(9, false);
+    blog_->reset();
+    trayIcon_->show();
+    showMainWindow();
+    if (!options_.login.isEmpty()) {
+        loginController_->setEmail(options_.login);
+        loginController_->login(options_.login, readPasswordFile(options_.passwordFile), 1, {});
+        return;
     }
+    statusMenu_->loginWithAccountMenuItemPressed(nullptr);
+}
+
+void KivApplicationController::applicationWillTerminate() {
+    settings_->setContactListFrame(mainWindow_->frame());
+    if (connection_->connected()) connection_->disconnect();
+}
+
+bool KivApplicationController::restartApplication(bool updated) {
+    const QString application = QCoreApplication::applicationFilePath();
+    if (!KivRestart::startLauncher(KivRestart::launcherPath(application), application,
+                                   QCoreApplication::applicationPid(), updated))
+        return false;
+    QApplication::quit();
+    return true;
+}
+
+void KivApplicationController::connectWithStatus(int status, const QString& title,
+                                                 const QString& description) {
+    const QString account = settings_->lastAccount();
+    if (account.isEmpty()) return;
+    accounts_->setAccountValue(account, "lastStatus", QString::number(status));
+    accounts_->setAccountValue(account, "lastStatusTitle", title);
+    accounts_->setAccountValue(account, "statusDescription", description);
+    statusMenu_->loginWithAccountMenuItemPressed(nullptr);
 }
 
 void KivApplicationController::showMainWindow() {
@@ -274,19 +353,20 @@ void KivApplicationController::showSettings() {
 }
 
 void KivApplicationController::goOffline() {
-    if (connection_->connected()) connection_->disconnect();
-    showStatus(9, text(lng::kStatusOffline));
-    mainWindow_->setWindowTitle(text(lng::kMainWindowTitle));
+    statusMenu_->goToOffline();
 }
 
 void KivApplicationController::showConnecting() {
-    showStatus(8, text(lng::kStatusConnecting));
+    statusMenu_->changeStatus(8, false);
+    contacts_->setRegisterredView(KivContactListController::kConnecting);
 }
 
-void KivApplicationController::closeContactWindows() {}
+void KivApplicationController::closeContactWindows() {
+    contacts_->removeAllEvents();
+}
 
 void KivApplicationController::resetOwnRecord() {
-    mainWindow_->mailPanel().setOwn({}, {});
+    personalData_.reset();
 }
 
 void KivApplicationController::showNewAccount() {
@@ -296,13 +376,8 @@ void KivApplicationController::showNewAccount() {
 }
 
 void KivApplicationController::signedIn(const QString& account, int status) {
-    const int titles[] = {
-        0, lng::kStatusOnline,       lng::kStatusAway,        0,
-        0, lng::kStatusDoNotDisturb, lng::kStatusFreeForChat, lng::kStatusInvisible};
-    const QString title = status >= 0 && status < 8 && titles[status]
-                              ? text(titles[status])
-                              : loginController_->lastTitle();
-    showStatus(status, title);
-    mainWindow_->mailPanel().setOwn({}, account);
-    mainWindow_->setWindowTitle(account + " — " + text(lng::kMainWindowTitle));
+    blog_->setOwnEmail(account);
+    personalData_.setEmail(account);
+    personalData_.setStatus(status, QString());
+    statusMenu_->changeStatus(status, true);
 }

@@ -1,11 +1,11 @@
 // The one owner of the client's long-lived objects: it makes them in start-up
-// order, hands them to each other through constructors, runs the start-up
-// sequence and destroys them in reverse order. No other code reaches them
-// except through what it was given.
+// order, hands them to each other through constructors and small hooks, runs
+// the start-up sequence and destroys them in reverse order. Nothing else
+// reaches them except through what it was given; the shared instances are
+// the accessors named shared...
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -13,23 +13,34 @@
 #include "KivBirthdayTimers.h"
 #include "KivCommandLine.h"
 #include "KivConnection.h"
+#include "KivConnectionBridge.h"
+#include "KivConnectionSignIn.h"
+#include "KivContactData.h"
+#include "KivContactListController.h"
+#include "KivContactListEvents.h"
+#include "KivContactListModel.h"
 #include "KivDataRoot.h"
+#include "KivEventsHandler.h"
 #include "KivLanguage.h"
 #include "KivLoginWindowController.h"
 #include "KivNotificationCenter.h"
+#include "KivPacketProcessor.h"
 #include "KivPasswordStore.h"
+#include "KivPersonalBlogController.h"
 #include "KivSecretStore.h"
+#include "KivSessionMonitor.h"
 #include "KivSettingsController.h"
 #include "KivSignInServices.h"
-#include "KivStatusButton.h"
+#include "KivStatusMenuController.h"
 
 class KivAboutWindow;
-class KivSettingsWindow;
-class KivConnectionSignIn;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageBoxAlertPresenter;
 class KivSettingsAccountStore;
+class KivSettingsWindow;
+class KivSignInProgressNote;
+class KivStatusMenuWidgets;
 class KivTrayIcon;
 
 class KivApplicationController : public QObject, public KivSignInPresence {
@@ -46,27 +57,32 @@ class KivApplicationController : public QObject, public KivSignInPresence {
         QObject* parent = nullptr);
     ~KivApplicationController() override;
 
-    // The start-up sequence: timers, windows, then the sign-in with the last
-    // account (or the sign-in window).
+    // The start-up sequence: timers, system events, windows, then the sign-in
+    // with the last account (or the sign-in window).
     void applicationDidFinishLaunching();
-    // Saves the window frame; called before the event loop ends.
+    // Saves the window frame and ends the session; before the loop ends.
     void applicationWillTerminate();
     // Starts the launcher, which starts the client again once this one has
     // ended, then quits. False when the launcher could not be started.
     bool restartApplication(bool updated);
+    // A status change asked while offline: sign in with it.
+    void connectWithStatus(int status, const QString& title, const QString& description);
 
     const KivDataRoot& dataRoot() const { return dataRoot_; }
-    const KivLanguage& sharedLanguage() const { return *language_; }
     KivSettingsController& sharedSettings() { return *settings_; }
-    KivAccountStore& accounts();
+    const KivLanguage& sharedLanguage() const { return *language_; }
     KivConnection& sharedConnection() { return *connection_; }
-    KivNotificationCenter& notificationCenter() { return center_; }
+    KivContactListController& sharedContactsContainer() { return *contacts_; }
+    KivContactData& personalData() { return personalData_; }
+    KivStatusMenuController& statusMenu() { return *statusMenu_; }
+    KivPersonalBlogController& blog() { return *blog_; }
     KivLoginWindowController& sharedLoginWindow() { return *loginController_; }
     KivLoginWindow& loginWindow() { return *loginWindow_; }
     KivMainWindow& mainWindow() { return *mainWindow_; }
     KivMessageBoxAlertPresenter& alerts() { return *alerts_; }
-    int shownStatus() const { return shownStatus_; }
+    KivAccountStore& accounts();
 
+    // KivSignInPresence: what signing in does to the rest of the session.
     void goOffline() override;
     void showConnecting() override;
     void closeContactWindows() override;
@@ -77,16 +93,15 @@ class KivApplicationController : public QObject, public KivSignInPresence {
   private:
     QString text(int number) const { return language_->string(number); }
     KivTextLookup textLookup() const;
+    KivConnectionConfig connectionConfig() const;
+    KivContactListOptions contactListOptions() const;
+    KivServiceHosts serviceHosts() const;
+    void makeSession(std::chrono::milliseconds retryInterval);
+    void makeWindows();
     void wireWindows();
-    void showStatus(int status, const QString& title);
-    QList<KivStatusMenuEntry> statusEntries() const;
-    void statusPicked(int tag, const QString& title);
-    void progressChanged(const KivSignInProgress& progress);
     void showMainWindow();
     void showAbout();
     void showSettings();
-    KivBirthdayOptions birthdayOptions() const;
-    KivConnectionConfig connectionConfig() const;
 
     KivCommandLine options_;
     KivDataRoot dataRoot_;
@@ -95,19 +110,26 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivSettingsController> settings_;
     std::unique_ptr<KivLanguage> language_;
     std::unique_ptr<KivSettingsAccountStore> accounts_;
-    std::unique_ptr<KivMessageBoxAlertPresenter> alerts_;
     KivNotificationCenter center_;
+    std::unique_ptr<KivMessageBoxAlertPresenter> alerts_;
+    KivContactData personalData_;
     std::unique_ptr<KivConnection> connection_;
+    std::unique_ptr<KivConnectionBridge> bridge_;
     std::unique_ptr<KivConnectionSignIn> signInLink_;
+    std::unique_ptr<KivContactListController> contacts_;
+    std::unique_ptr<KivPersonalBlogController> blog_;
+    std::unique_ptr<KivStatusMenuController> statusMenu_;
+    std::unique_ptr<KivLoginWindowController> loginController_;
+    std::unique_ptr<KivContactListEvents> eventsContacts_;
+    std::unique_ptr<KivEventsHandler> eventsHandler_;
+    std::unique_ptr<KivPacketProcessor> packetProcessor_;
+    std::unique_ptr<KivSessionMonitor> sessionMonitor_;
+    std::unique_ptr<KivBirthdayTimers> birthdayTimers_;
     std::unique_ptr<KivMainWindow> mainWindow_;
     std::unique_ptr<KivTrayIcon> trayIcon_;
-    std::unique_ptr<KivLoginWindowController> loginController_;
+    std::unique_ptr<KivStatusMenuWidgets> statusWidgets_;
     std::unique_ptr<KivLoginWindow> loginWindow_;
-    std::unique_ptr<KivBirthdayTimers> birthdayTimers_;
+    std::unique_ptr<KivSignInProgressNote> progressNote_;
     std::unique_ptr<KivAboutWindow> aboutWindow_;
     std::unique_ptr<KivSettingsWindow> settingsWindow_;
-    QTimer progressRefresh_;  // counts the seconds to the next attempt down
-    KivSignInProgress progress_;
-    int shownStatus_ = 9;
-    bool quitting_ = false;
 };

@@ -127,7 +127,7 @@ class KivContactListController : public QObject {
     // Applies the queue now (the timer's work), starting with one slice.
     void applyContactStatuses();
     bool statusBatchRunning() const { return !applying_.empty(); }
-    int pendingStatusCount() const { return static_cast<int>(pendingOrder_.size()); }
+    int pendingStatusCount() const { return static_cast<int>(pendingIndex_.size()); }
     void setSliceBudget(std::chrono::nanoseconds budget) { sliceBudget_ = budget; }
     // The longest slice so far, and a fresh start for that figure.
     std::chrono::nanoseconds longestSlice() const { return longestSlice_; }

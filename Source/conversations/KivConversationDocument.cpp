@@ -59,7 +59,6 @@ void KivConversationDocument::append(int direction, const QString& caption, QTex
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime when = date.isValid() ? date : now;
 
-    KivTextTransforms::removeForeignContent(&body);
     KivTextTransforms::collectHyperlinksInMessage(&body);
     KivTextTransforms::replaceTagWithSmiles(&body, !graphicSmileys, smiles_);
 

@@ -40,6 +40,7 @@ class KivConversationDocument : public QObject {
     // Appends one entry. `body` is the message as rich text with smiley tags;
     // it is changed on the way (links marked, tags turned into pictures, or
     // into alt texts unless `graphicSmileys`). An invalid date means now.
+    // Text that came from a peer has been cleared of foreign content first.
     void append(int direction, const QString& caption, QTextDocument& body, const QDateTime& date,
                 bool graphicSmileys);
 

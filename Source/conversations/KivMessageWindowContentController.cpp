@@ -27,6 +27,24 @@ enum Text {
     kNotAuthorized = 677,
 };
 
+// Plain text of a message in the conversation's font, in black.
+QTextCharFormat blackText() {
+    QTextCharFormat black;
+    black.setFont(KivConversationDocument::baseFont());
+    black.setForeground(QColor(Qt::black));
+    return black;
+}
+
+void insertPlain(QTextDocument& body, const QString& text, const QTextCharFormat& format) {
+    body.setDefaultFont(format.font());
+    QTextCursor(&body).insertText(text, format);
+}
+
+void insertRich(QTextDocument& body, const QTextDocumentFragment& rich) {
+    body.setDefaultFont(KivConversationDocument::baseFont());
+    QTextCursor(&body).insertFragment(rich);
+}
+
 }  // namespace
 
 KivMessageWindowContentController::KivMessageWindowContentController(
@@ -58,12 +76,12 @@ KivMessageWindowContentController::KivMessageWindowContentController(
     if (!hasEmail()) showPhoneOnlyNotice();
 }
 
+KivMessageWindowContentController::~KivMessageWindowContentController() = default;
+
 void KivMessageWindowContentController::setHidden(bool hidden) {
     hidden_ = hidden;
     conversation_.setAnimationEnabled(!hidden);
 }
-
-KivMessageWindowContentController::~KivMessageWindowContentController() = default;
 
 QString KivMessageWindowContentController::title() const {
     return contact_.alias();
@@ -71,13 +89,6 @@ QString KivMessageWindowContentController::title() const {
 
 void KivMessageWindowContentController::setTypingIndicatorTime(std::chrono::milliseconds time) {
     typingTimer_.setInterval(time);
-}
-
-void KivMessageWindowContentController::plainBody(QTextDocument& body, const QString& text,
-                                                  const QTextCharFormat& format) const {
-    body.setDefaultFont(format.font());
-    QTextCursor cursor(&body);
-    cursor.insertText(text, format);
 }
 
 void KivMessageWindowContentController::updateHistory(const QString& text, const QTextDocument* rtf,
@@ -92,17 +103,12 @@ void KivMessageWindowContentController::updateHistory(const QString& text, const
         return;
     }
     KivSmileTextDocument body(smiles_);
-    if (direction == KivConversationDocument::Incoming && ignoreStyle_) {
-        plainBody(body, text, formatting_.typingAttributes());
-    } else if ((flags & kFlagRtf) && rtf) {
-        body.setDefaultFont(KivConversationDocument::baseFont());
-        QTextCursor(&body).insertFragment(QTextDocumentFragment(rtf));
-    } else {
-        QTextCharFormat black;
-        black.setFont(KivConversationDocument::baseFont());
-        black.setForeground(QColor(Qt::black));
-        plainBody(body, text, black);
-    }
+    if (direction == KivConversationDocument::Incoming && ignoreStyle_)
+        insertPlain(body, text, formatting_.typingAttributes());
+    else if ((flags & kFlagRtf) && rtf)
+        insertRich(body, QTextDocumentFragment(rtf));
+    else
+        insertPlain(body, text, blackText());
     const QString caption = direction == KivConversationDocument::Outgoing   ? userNick_
                             : direction == KivConversationDocument::Incoming ? contact_.alias()
                                                                              : QString();
@@ -124,9 +130,7 @@ void KivMessageWindowContentController::updateHistory(const QString& text, const
                                                       quint32 flags, int direction,
                                                       bool addToHistory) {
     assertMainThread();
-    QTextCharFormat format;
-    format.setFont(KivConversationDocument::baseFont());
-    format.setForeground(QColor(Qt::black));
+    QTextCharFormat format = blackText();
     format.setBackground(conversation_.background());
     QString caption;
     if (flags & kFlagSmsReport) {
@@ -139,7 +143,7 @@ void KivMessageWindowContentController::updateHistory(const QString& text, const
         caption = smsCaption(direction, phone);
     }
     KivSmileTextDocument body(smiles_);
-    plainBody(body, text, format);
+    insertPlain(body, text, format);
     appendEntry(direction, caption, body, {}, {});
     noticeWhenInBackground();
     if (direction == KivConversationDocument::Incoming)
@@ -173,11 +177,15 @@ void KivMessageWindowContentController::showIncoming(const KivIncomingMessage& m
 void KivMessageWindowContentController::appendEntry(int direction, const QString& caption,
                                                     QTextDocument& body, const QDateTime& date,
                                                     const QColor& bgColor) {
-    // A new entry ends the contact's typing.
-    typingTimer_.stop();
+    // The typing indicator's timer keeps running: a received message hides
+    // the indicator at once, any other entry leaves it to run out.
     const QColor background =
         bgColor.isValid() && !ignoreStyle_ ? bgColor : formatting_.background();
     if (direction == KivConversationDocument::Incoming) conversation_.setBackground(background);
+    // Only the user's own text may hold pictures (smileys put in by hand);
+    // anything else shows only characters, formats and safe links.
+    if (direction != KivConversationDocument::Outgoing)
+        KivTextTransforms::removeForeignContent(&body);
     conversation_.append(direction, caption, body, date, options_.msGraphicalSmiles);
 }
 
@@ -191,15 +199,10 @@ void KivMessageWindowContentController::loadLastMessagesToHistoryWindow() {
     for (const KivHistoryMessage& message :
          history_.readLastMessages(options_.msLoadHistoryMessagesCount)) {
         KivSmileTextDocument body(smiles_);
-        if ((message.flags & kFlagRtf) && message.hasRtf()) {
-            body.setDefaultFont(KivConversationDocument::baseFont());
-            QTextCursor(&body).insertFragment(message.rtf());
-        } else {
-            QTextCharFormat black;
-            black.setFont(KivConversationDocument::baseFont());
-            black.setForeground(QColor(Qt::black));
-            plainBody(body, message.text, black);
-        }
+        if ((message.flags & kFlagRtf) && message.hasRtf())
+            insertRich(body, message.rtf());
+        else
+            insertPlain(body, message.text, blackText());
         QString caption;
         if (message.flags & kFlagSms)
             caption = smsCaption(message.dir, message.phone);
@@ -273,10 +276,7 @@ void KivMessageWindowContentController::changeBackgroundColor(const QColor& colo
 void KivMessageWindowContentController::setImWindowText(const QString& text) {
     assertMainThread();
     input_.clear();
-    QTextCharFormat black;
-    black.setFont(KivConversationDocument::baseFont());
-    black.setForeground(QColor(Qt::black));
-    QTextCursor(&input_).insertText(text, black);
+    QTextCursor(&input_).insertText(text, blackText());
 }
 
 void KivMessageWindowContentController::insertSmile(QTextCursor& caret, const KivSmile& smile) {

@@ -186,7 +186,6 @@ class KivMessageWindowContentController : public QObject {
   private:
     void appendEntry(int direction, const QString& caption, QTextDocument& body,
                      const QDateTime& date, const QColor& bgColor);
-    void plainBody(QTextDocument& body, const QString& text, const QTextCharFormat& format) const;
     void noticeWhenInBackground();
     void setStatusLine(const QString& text);
     void showTypingIndicator(bool shown);

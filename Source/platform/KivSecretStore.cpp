@@ -29,6 +29,8 @@ void runJob(QKeychain::Job* job, std::chrono::milliseconds limit,
                          answer(*finished, {});
                      });
     job->setAutoDelete(true);
+    // Never the keychain library's plain-text settings file in place of a store.
+    job->setInsecureFallback(false);
     timer->start(limit);
     job->start();
 }

@@ -21,7 +21,7 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 // may run both for the same screen saver, so only changes count.
 const char* const kScreenSavers[] = {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"};
 
-// Calls `method` and hands the reply to `answer` on this object's thread.
+// Sends `message` and hands the reply to `answer` on the context object's thread.
 template <typename Answer>
 void callAsync(QDBusConnection& bus, QObject* context, const QDBusMessage& message, Answer answer) {
     auto watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), context);

@@ -262,6 +262,14 @@ void KivStatusMenuController::addNewAccountMenuItemPressed(const KivStatusMenuIt
     if (hooks_.showNewAccount) hooks_.showNewAccount(item);
 }
 
+void KivStatusMenuController::loginCompleted(const QString& account, int status) {
+    assertMainThread();
+    personalData_.setEmail(account);
+    personalData_.setStatus(status, QString());
+    changeStatus(status, true);
+    if (view_) view_->setSessionMenusEnabled(true);
+}
+
 void KivStatusMenuController::editStatusMenuItemPressed() {
     if (view_) view_->openStatusEditor();
 }

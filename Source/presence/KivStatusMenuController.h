@@ -91,10 +91,16 @@ class KivStatusMenuController {
     void removeAccountMenuItemPressed(const QString& account);
     void addNewAccountMenuItemPressed(const KivStatusMenuItem* item);
     void editStatusMenuItemPressed();
+    // The sign-in window reports a completed sign-in: the own record takes
+    // the account and the status it signed in with, which is shown and
+    // stored, and the entries that need a session come back.
+    void loginCompleted(const QString& account, int status);
     // Off while a contact list is being applied.
     void setStatusButtonEnabled(bool enabled);
 
     bool autoaway() const { return autoaway_; }
+    // The title of a base status, as the session names it.
+    QString statusTitle(int status) const { return session_.statusTitle(status); }
 
   private:
     QString ownAccount() const;

@@ -52,6 +52,9 @@ struct KivConnection::Attempt {
     unsigned int features = 0;
     int timeout = 0;
     KivProxyChoice proxy;
+    // The core connection is to be made anew: the proxy settings changed
+    // since it was made.
+    bool remake = false;
     std::function<void(int)> done;
     // Set on the main thread when disconnect() abandons the attempt.
     bool abandoned = false;
@@ -80,7 +83,8 @@ KivConnection::KivConnection(KivConnectionConfig config, KivConnectionServices s
     if (!config_.brokerHost.isEmpty()) dovSetBrokerHost(config_.brokerHost.toUtf8().constData());
     if (config_.brokerPort != 0) dovSetBrokerPorts(config_.brokerPort, config_.brokerPort);
     if (!config_.serverHost.isEmpty()) {
-        TDovConnection* pcon = makeCoreConnection(proxyChoice());
+        pconProxy_ = proxyChoice();
+        TDovConnection* pcon = makeCoreConnection(pconProxy_);
         if (pcon != nullptr) dispatcher_->attach(pcon);
         pcon_ = pcon;
     }
@@ -151,7 +155,9 @@ int KivConnection::connect(const QString& login, const QString& passwd, int stat
     std::optional<std::string> wirePassword = KivWireText::ascii(passwd);
     if (!wireLogin || !wirePassword) return DOV_LOGIN_REJECT;
     attempt->proxy = proxyChoice();
-    if (pcon_ == nullptr && !attempt->proxy.usable()) {
+    // Changed proxy settings take effect at this sign-in.
+    attempt->remake = pcon_ != nullptr && !(attempt->proxy == pconProxy_);
+    if ((pcon_ == nullptr || attempt->remake) && !attempt->proxy.usable()) {
         if (services_.text)
             alerts_.showCriticalMessage(services_.text(int(attempt->proxy.refusal)));
         return DOV_WRONG_PARAMETER;
@@ -187,6 +193,11 @@ int KivConnection::connect(const QString& login, const QString& passwd, int stat
         // Only the core connection and the attempt are touched here: the
         // model and the facade's other state stay with the main thread.
         TDovConnection* pcon = pcon_;
+        if (pcon != nullptr && attempt->remake) {
+            pcon_ = nullptr;
+            dovFree(pcon);
+            pcon = nullptr;
+        }
         if (pcon == nullptr) {
             pcon = makeCoreConnection(attempt->proxy);
             if (pcon != nullptr) {
@@ -210,6 +221,7 @@ int KivConnection::connect(const QString& login, const QString& passwd, int stat
 void KivConnection::finishConnect(const std::shared_ptr<Attempt>& attempt, int result) {
     assertMainThread();
     if (attempt_ == attempt) attempt_.reset();
+    if (pcon_ != nullptr) pconProxy_ = attempt->proxy;
     if (attempt->abandoned) {
         if (result == DOV_OK) dovDisconnect(pcon_);
         result = DOV_NOT_CONNECTED;

@@ -75,9 +75,9 @@ struct KivConnectionServices {
     KivAlertPresenter* alerts = nullptr;
     // The language string of a number.
     std::function<QString(int)> text;
-    // The user's options, read at every sign-in (whether to tell the server
-    // which client this is) and whenever the core connection is made (the
-    // proxy); for example [&s] { return s.getConnectionSettings(); }.
+    // The user's options, read at every sign-in: whether to tell the server
+    // which client this is, and the proxy (changed proxy settings make the
+    // core connection anew); for example [&s] { return s.getConnectionSettings(); }.
     // Empty: the defaults.
     std::function<KivCommonSettings()> commonSettings;
     std::function<KivConnectionSettings()> connectionSettings;
@@ -210,6 +210,8 @@ class KivConnection : public QObject {
     KivConnectionConfig config_;
     KivConnectionServices services_;
     std::atomic<TDovConnection*> pcon_{nullptr};
+    // The proxy the core connection was made with.
+    KivProxyChoice pconProxy_;
     std::atomic<bool> connected_{false};
     std::atomic<unsigned int> pingPeriod_{30};
     KivRequestList requests_;

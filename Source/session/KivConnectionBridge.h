@@ -18,8 +18,11 @@ class KivConnectionBridge : public KivPacketProcessor::Facade,
 
     // KivStatusMenuController::Session
     bool connected() const override { return connection_.connected(); }
+    // The core answers a status change with its packet's sequence number: any
+    // result from 0 up is a success, which the status menu takes as 0.
     int changeStatus(int status, const QString& title, const QString& description) override {
-        return connection_.changeStatus(status, title, description);
+        const int result = connection_.changeStatus(status, title, description);
+        return result > 0 ? 0 : result;
     }
     void disconnect() override { connection_.disconnect(); }
     QString statusTitle(int status) const override { return connection_.statusTitle(status); }

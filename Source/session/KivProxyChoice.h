@@ -20,6 +20,7 @@ struct KivProxyChoice {
     KivSettingsRefusal refusal = KivSettingsRefusal::None;
 
     bool usable() const { return refusal == KivSettingsRefusal::None; }
+    bool operator==(const KivProxyChoice&) const = default;
 };
 
 KivProxyChoice kivChooseProxy(const KivConnectionSettings& settings);

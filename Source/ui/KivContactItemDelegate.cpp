@@ -37,14 +37,33 @@ QVariant KivContactItemDelegate::value(const QModelIndex& index, const char* rol
     return found == roles_.constEnd() ? QVariant() : index.data(*found);
 }
 
+bool KivContactItemDelegate::isGroup(const QModelIndex& index) const {
+    return value(index, "kind").toString() == QLatin1String("group");
+}
+
+QString KivContactItemDelegate::statusText(const QModelIndex& index) const {
+    const QString description = value(index, "statusDescription").toString();
+    if (!description.isEmpty()) return description;
+    // A custom status says what it is only in its title.
+    return value(index, "status").toInt() >= 13 ? value(index, "statusTitle").toString()
+                                                : QString();
+}
+
+QPixmap KivContactItemDelegate::picture(const QModelIndex& index) const {
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (decoration.canConvert<QPixmap>()) return decoration.value<QPixmap>();
+    if (decoration.canConvert<QImage>()) return QPixmap::fromImage(decoration.value<QImage>());
+    return {};
+}
+
 QSize KivContactItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
     const QFontMetrics metrics(option.font);
     const int width =
         option.rect.width() > 0 ? option.rect.width() : metrics.averageCharWidth() * 30;
-    if (value(index, "isGroup").toBool()) return {width, metrics.height() + 2 * kPadding};
-    const bool twoLines = !value(index, "statusText").toString().isEmpty() ||
-                          (showPictures_ && !value(index, "picture").value<QPixmap>().isNull());
+    if (isGroup(index)) return {width, metrics.height() + 2 * kPadding};
+    const bool twoLines =
+        !statusText(index).isEmpty() || (showPictures_ && !picture(index).isNull());
     const int lines = twoLines ? 2 : 1;
     return {width, metrics.height() * lines + 2 * kPadding + (twoLines ? 2 : 0)};
 }
@@ -59,7 +78,7 @@ void KivContactItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
     painter->save();
-    if (value(index, "isGroup").toBool()) {
+    if (isGroup(index)) {
         paintGroup(painter, option, index);
     } else {
         paintContact(painter, option, index);
@@ -95,16 +114,19 @@ void KivContactItemDelegate::paintContact(QPainter* painter, const QStyleOptionV
     const int iconSide = metrics.height();
     const qreal ratio = painter->device()->devicePixelRatioF();
 
-    const QString statusText = value(index, "statusText").toString();
-    const QPixmap picture = value(index, "picture").value<QPixmap>();
-    const bool hasPicture = showPictures_ && !picture.isNull();
-    const bool twoLines = !statusText.isEmpty() || hasPicture;
+    const QString statusLine = statusText(index);
+    const QPixmap shownPicture = picture(index);
+    const bool hasPicture = showPictures_ && !shownPicture.isNull();
+    const bool twoLines = !statusLine.isEmpty() || hasPicture;
 
-    QVariant statusValue = value(index, "status");
-    const int status = statusValue.isValid() ? statusValue.toInt() : 9;
+    const QVariant image = value(index, "statusImage");
+    const int status = image.isValid() ? KivStatusIcons::statusForImage(image.toString())
+                                       : value(index, "status").toInt();
     const int firstLineTop = area.top() + (twoLines ? 0 : (area.height() - iconSide) / 2);
     const QRect iconRect(area.left(), firstLineTop, iconSide, iconSide);
-    painter->drawPixmap(iconRect, KivStatusIcons::pixmap(status, iconSide, ratio));
+    const QVariant imageVisible = value(index, "statusImageVisible");
+    if (!imageVisible.isValid() || imageVisible.toBool())
+        painter->drawPixmap(iconRect, KivStatusIcons::pixmap(status, iconSide, ratio));
 
     int right = area.right();
     if (hasPicture) {
@@ -116,7 +138,7 @@ void KivContactItemDelegate::paintContact(QPainter* painter, const QStyleOptionV
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->setClipPath(clip);
-        painter->drawPixmap(pictureRect, picture);
+        painter->drawPixmap(pictureRect, shownPicture);
         painter->setClipping(false);
         right = pictureRect.left() - kPadding;
     }
@@ -124,7 +146,7 @@ void KivContactItemDelegate::paintContact(QPainter* painter, const QStyleOptionV
     const int textLeft = iconRect.right() + kPadding + 2;
     const int textWidth = std::max(0, right - textLeft);
     QFont nameFont = option.font;
-    if (value(index, "unseen").toBool()) nameFont.setBold(true);
+    if (status == KivStatusIcons::statusForImage(QStringLiteral("event"))) nameFont.setBold(true);
     painter->setFont(nameFont);
     painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QString name = index.data(Qt::DisplayRole).toString();
@@ -132,7 +154,7 @@ void KivContactItemDelegate::paintContact(QPainter* painter, const QStyleOptionV
     painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, textWidth));
 
-    if (!statusText.isEmpty()) {
+    if (!statusLine.isEmpty()) {
         QFont small = option.font;
         small.setPointSizeF(small.pointSizeF() * 0.9);
         painter->setFont(small);
@@ -141,6 +163,6 @@ void KivContactItemDelegate::paintContact(QPainter* painter, const QStyleOptionV
         painter->setPen(dim);
         const QRect line(textLeft, nameRect.bottom() + 2, textWidth, metrics.height());
         painter->drawText(line, Qt::AlignVCenter | Qt::AlignLeft,
-                          QFontMetrics(small).elidedText(statusText, Qt::ElideRight, textWidth));
+                          QFontMetrics(small).elidedText(statusLine, Qt::ElideRight, textWidth));
     }
 }

@@ -1,8 +1,9 @@
-// Draws the contact list's rows: group headers (bold name and count on a
-// tinted band) and contacts (status picture, name, status text under it, the
-// contact's picture at the right, bold while an event is unseen). The model's
-// values are found by role name, so any list model that names its roles
-// "isGroup", "status", "statusText", "picture" and "unseen" can be shown.
+// Draws the contact list's rows: group headers (bold name on a tinted band)
+// and contacts (status or event picture, blinking with the list, name, the
+// status text under it, the contact's picture at the right, the name bold
+// while an event is unseen). The model's values are found by role name
+// ("kind", "status", "statusImage", "statusImageVisible", "statusTitle",
+// "statusDescription"), the picture is the decoration.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -22,6 +23,9 @@ class KivContactItemDelegate : public QStyledItemDelegate {
 
   private:
     QVariant value(const QModelIndex& index, const char* roleName) const;
+    bool isGroup(const QModelIndex& index) const;
+    QString statusText(const QModelIndex& index) const;
+    QPixmap picture(const QModelIndex& index) const;
     void paintGroup(QPainter* painter, const QStyleOptionViewItem& option,
                     const QModelIndex& index) const;
     void paintContact(QPainter* painter, const QStyleOptionViewItem& option,

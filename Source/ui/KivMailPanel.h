@@ -4,10 +4,12 @@
 
 #include <QWidget>
 
+#include "KivPersonalBlogView.h"
+
 class QLabel;
 class QToolButton;
 
-class KivMailPanel : public QWidget {
+class KivMailPanel : public QWidget, public KivPersonalBlogView {
     Q_OBJECT
 
   public:
@@ -18,6 +20,11 @@ class KivMailPanel : public QWidget {
     void setPicture(const QPixmap& picture);
     void setMailText(const QString& text);
 
+    void setMailButtonTitle(const QString& title) override { setMailText(title); }
+    void setNickName(const QString& nick) override;
+    void showOwnPicture(const QString& resourceName) override;
+    void setPanelTitle(const QString& title) override;
+
     QString nick() const;
     QString mailText() const;
 
@@ -25,7 +32,11 @@ class KivMailPanel : public QWidget {
     void picturePressed();
     void mailPressed();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    QPixmap ownPicture_;  // null: the drawn stand-in
     QToolButton* picture_ = nullptr;
     QLabel* nick_ = nullptr;
     QLabel* email_ = nullptr;

@@ -59,6 +59,8 @@ void KivMainWindow::buildActions() {
 
     QMenu* menu = menuBar()->addMenu(text_(lng::kMainWindowTitle));
     menu->addAction(signIn_);
+    accounts_ = menu->addMenu(text_(lng::kMainAccounts));
+    accounts_->setObjectName("accountsMenu");
     menu->addAction(signOut_);
     menu->addSeparator();
     menu->addAction(settings_);
@@ -81,6 +83,12 @@ void KivMainWindow::buildLayout() {
     connectionNote_->setAccessibleName(text_(lng::kMainStatusButton));
     connectionNote_->setContentsMargins(6, 0, 6, 0);
     connectionNote_->hide();
+
+    statusText_ = new QLineEdit(central);
+    statusText_->setObjectName("statusText");
+    statusText_->setAccessibleName(text_(lng::kMainStatusText));
+    statusText_->setFrame(false);
+    statusText_->setPlaceholderText(text_(lng::kStatusTextPlaceholder));
 
     filter_ = new QLineEdit(central);
     filter_->setObjectName("quickFilter");
@@ -125,6 +133,10 @@ void KivMainWindow::buildLayout() {
     layout->addWidget(mailPanel_);
     layout->addWidget(statusButton_);
     layout->addWidget(connectionNote_);
+    auto* statusTextRow = new QVBoxLayout;
+    statusTextRow->setContentsMargins(8, 0, 6, 0);
+    statusTextRow->addWidget(statusText_);
+    layout->addLayout(statusTextRow);
     auto* filterRow = new QVBoxLayout;
     filterRow->setContentsMargins(6, 2, 6, 2);
     filterRow->addWidget(filter_);
@@ -133,7 +145,8 @@ void KivMainWindow::buildLayout() {
     layout->addWidget(tools);
     setCentralWidget(central);
 
-    setTabOrder(statusButton_, filter_);
+    setTabOrder(statusButton_, statusText_);
+    setTabOrder(statusText_, filter_);
     setTabOrder(filter_, contacts_);
 }
 

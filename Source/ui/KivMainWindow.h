@@ -12,6 +12,7 @@ class QAbstractItemModel;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTreeView;
 class KivContactItemDelegate;
 class KivMailPanel;
@@ -29,6 +30,10 @@ class KivMainWindow : public QMainWindow {
     KivMailPanel& mailPanel() { return *mailPanel_; }
     KivStatusButton& statusButton() { return *statusButton_; }
     QLineEdit& filterField() { return *filter_; }
+    // The own status text under the status button.
+    QLineEdit& statusTextField() { return *statusText_; }
+    // The sign-in menu: one submenu per stored account.
+    QMenu& accountsMenu() { return *accounts_; }
     // A line under the status button for the sign-in's progress; empty hides it.
     void setConnectionNote(const QString& note);
     QString connectionNote() const;
@@ -67,6 +72,8 @@ class KivMainWindow : public QMainWindow {
     KivStatusButton* statusButton_ = nullptr;
     QLabel* connectionNote_ = nullptr;
     QLineEdit* filter_ = nullptr;
+    QLineEdit* statusText_ = nullptr;
+    QMenu* accounts_ = nullptr;
     QTreeView* contacts_ = nullptr;
     KivContactItemDelegate* delegate_ = nullptr;
     QAction* onlineOnly_ = nullptr;

@@ -224,10 +224,18 @@ void KivSettingsWindow::Pages::build(QTabWidget* tabs, const KivTextLookup& text
         contacts.add(page.check("csNoPhoto", text(lng::kSettingsNoPhoto)), &R::csNoPhoto);
         contacts.add(page.check("csSortByGroups", text(lng::kSettingsByGroups)),
                      &R::csSortByGroups);
-        contacts.add(page.check("csSortAlphabetically", text(lng::kSettingsAlphabetical)),
-                     &R::csSortAlphabetically);
-        contacts.add(page.check("csSortByStatus", text(lng::kSettingsByStatus)),
-                     &R::csSortByStatus);
+        // Sorting by name and by status exclude each other; neither is allowed.
+        QCheckBox* alphabetical =
+            page.check("csSortAlphabetically", text(lng::kSettingsAlphabetical));
+        QCheckBox* byStatus = page.check("csSortByStatus", text(lng::kSettingsByStatus));
+        QObject::connect(alphabetical, &QCheckBox::toggled, byStatus, [byStatus](bool on) {
+            if (on) byStatus->setChecked(false);
+        });
+        QObject::connect(byStatus, &QCheckBox::toggled, alphabetical, [alphabetical](bool on) {
+            if (on) alphabetical->setChecked(false);
+        });
+        contacts.add(alphabetical, &R::csSortAlphabetically);
+        contacts.add(byStatus, &R::csSortByStatus);
         contacts.add(page.check("csStickyWindow", text(lng::kSettingsSticky)), &R::csStickyWindow);
     }
     {

@@ -2,21 +2,21 @@
 
 #include "KivStatusIcons.h"
 
-void kivFillStatusMenu(QMenu& menu, const QList<KivStatusMenuEntry>& entries,
-                       const std::function<void(int, const QString&)>& picked) {
+void kivFillStatusMenu(QMenu& menu, const QList<KivStatusMenuItem>& items,
+                       const std::function<void(const KivStatusMenuItem&)>& picked) {
     menu.clear();
-    for (const KivStatusMenuEntry& entry : entries) {
-        if (entry.tag == 0) {
-            menu.addSeparator();
+    bool afterSeparator = true;
+    for (const KivStatusMenuItem& item : items) {
+        if (item.isMarker()) {
+            if (!afterSeparator) menu.addSeparator();
+            afterSeparator = true;
             continue;
         }
-        QAction* action = menu.addAction(KivStatusIcons::icon(entry.status), entry.title);
-        action->setEnabled(entry.enabled);
-        action->setData(entry.tag);
-        const int tag = entry.tag;
-        const QString title = entry.title;
-        QObject::connect(action, &QAction::triggered, &menu,
-                         [picked, tag, title] { picked(tag, title); });
+        afterSeparator = false;
+        QAction* action = menu.addAction(KivStatusIcons::iconForImage(item.image), item.title);
+        action->setEnabled(item.enabled);
+        action->setData(item.tag);
+        QObject::connect(action, &QAction::triggered, &menu, [picked, item] { picked(item); });
     }
 }
 
@@ -28,17 +28,17 @@ KivStatusButton::KivStatusButton(QWidget* parent) : QToolButton(parent), menu_(t
     setAutoRaise(true);
     setMenu(&menu_);
     connect(&menu_, &QMenu::aboutToShow, this, &KivStatusButton::menuAboutToShow);
-    setStatus(9, {});
+    setStatus(QString(), {});
 }
 
-void KivStatusButton::setStatus(int status, const QString& title) {
-    status_ = status;
-    setIcon(KivStatusIcons::icon(status));
+void KivStatusButton::setStatus(const QString& image, const QString& title) {
+    status_ = KivStatusIcons::statusForImage(image);
+    setIcon(KivStatusIcons::iconForImage(image));
     setText(title);
     setToolTip(title);
 }
 
-void KivStatusButton::setEntries(const QList<KivStatusMenuEntry>& entries) {
-    kivFillStatusMenu(menu_, entries,
-                      [this](int tag, const QString& title) { emit entryPicked(tag, title); });
+void KivStatusButton::setEntries(const QList<KivStatusMenuItem>& items) {
+    kivFillStatusMenu(menu_, items,
+                      [this](const KivStatusMenuItem& item) { emit entryPicked(item); });
 }

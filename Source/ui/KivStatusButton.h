@@ -8,16 +8,14 @@
 #include <QMenu>
 #include <QToolButton>
 
-struct KivStatusMenuEntry {
-    int tag = 0;     // the menu tag handed back when picked; 0: a separator
-    int status = 0;  // whose picture is shown
-    QString title;
-    bool enabled = true;
-};
+#include <functional>
 
-// Fills `menu` with `entries`; picking one calls `picked` with its tag and title.
-void kivFillStatusMenu(QMenu& menu, const QList<KivStatusMenuEntry>& entries,
-                       const std::function<void(int tag, const QString& title)>& picked);
+#include "KivStatusMenuItem.h"
+
+// Fills `menu` with `items` (a marker becomes a separator); picking one calls
+// `picked` with it.
+void kivFillStatusMenu(QMenu& menu, const QList<KivStatusMenuItem>& items,
+                       const std::function<void(const KivStatusMenuItem& item)>& picked);
 
 class KivStatusButton : public QToolButton {
     Q_OBJECT
@@ -25,14 +23,15 @@ class KivStatusButton : public QToolButton {
   public:
     explicit KivStatusButton(QWidget* parent = nullptr);
 
-    void setStatus(int status, const QString& title);
-    void setEntries(const QList<KivStatusMenuEntry>& entries);
+    // A status picture's name and the title beside it.
+    void setStatus(const QString& image, const QString& title);
+    void setEntries(const QList<KivStatusMenuItem>& items);
     int shownStatus() const { return status_; }
     QMenu& statusMenu() { return menu_; }
 
   signals:
     void menuAboutToShow();
-    void entryPicked(int tag, const QString& title);
+    void entryPicked(const KivStatusMenuItem& item);
 
   private:
     QMenu menu_;

@@ -1,5 +1,7 @@
 #include "KivStatusIcons.h"
 
+#include "KivContactStatus.h"
+
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -7,7 +9,10 @@
 
 namespace {
 
-enum class Mark { none, bar, clock, chat, cross, question, ring, phone, star, spinner };
+enum class Mark { none, bar, clock, chat, cross, question, ring, phone, star, spinner, letter };
+
+// Pictures of unseen events rather than of a status.
+constexpr int kEventPicture = -100;
 
 struct Look {
     QColor fill;
@@ -35,6 +40,8 @@ Look lookFor(int status) {
             return {QColor(0x9a, 0x9a, 0x9a), Mark::ring, true};
         case 12:
             return {QColor(0x3b, 0x5b, 0xa8), Mark::phone};
+        case kEventPicture:
+            return {QColor(0xf0, 0xb0, 0x20), Mark::letter};
         default:
             break;
     }
@@ -107,6 +114,13 @@ void drawMark(QPainter& p, Mark mark, const QRectF& r) {
         }
         case Mark::spinner:
             break;
+        case Mark::letter: {
+            const QRectF sheet(c.x() - s * 0.27, c.y() - s * 0.19, s * 0.54, s * 0.38);
+            p.drawRect(sheet);
+            p.drawLine(sheet.topLeft(), QPointF(c.x(), c.y() + s * 0.02));
+            p.drawLine(QPointF(c.x(), c.y() + s * 0.02), sheet.topRight());
+            break;
+        }
     }
 }
 
@@ -172,6 +186,25 @@ QIcon icon(int status) {
     auto found = cache.find(status);
     if (found == cache.end()) found = cache.insert(status, QIcon(new StatusIconEngine(status)));
     return *found;
+}
+
+int statusForImage(const QString& name) {
+    static const QHash<QString, int> statuses = [] {
+        QHash<QString, int> byName;
+        // Where statuses share a picture, the first one names it (9 offline
+        // before 0, 10 for the grey one).
+        for (int status = 1; status <= 62; ++status) {
+            const QString name = KivContactStatus::imageName(status);
+            if (!byName.contains(name)) byName.insert(name, status);
+        }
+        return byName;
+    }();
+    const QString plain = name.endsWith(QLatin1String("_a")) ? name.chopped(2) : name;
+    return statuses.value(plain, plain.isEmpty() ? 9 : kEventPicture);
+}
+
+QIcon iconForImage(const QString& name) {
+    return icon(statusForImage(name));
 }
 
 QPixmap pixmap(int status, int size, qreal devicePixelRatio) {

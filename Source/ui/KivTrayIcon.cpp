@@ -21,7 +21,7 @@ KivTrayIcon::KivTrayIcon(KivTextLookup text, QObject* parent)
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     emit showWindowRequested();
             });
-    setStatus(9, text_(lng::kMainWindowTitle));
+    setStatus(QString(), text_(lng::kMainWindowTitle));
 }
 
 bool KivTrayIcon::available() const {
@@ -32,12 +32,12 @@ void KivTrayIcon::show() {
     if (available()) icon_.show();
 }
 
-void KivTrayIcon::setStatus(int status, const QString& toolTip) {
-    icon_.setIcon(KivStatusIcons::icon(status));
+void KivTrayIcon::setStatus(const QString& image, const QString& toolTip) {
+    icon_.setIcon(KivStatusIcons::iconForImage(image));
     icon_.setToolTip(toolTip);
 }
 
-void KivTrayIcon::setEntries(const QList<KivStatusMenuEntry>& entries) {
-    kivFillStatusMenu(statuses_, entries,
-                      [this](int tag, const QString& title) { emit entryPicked(tag, title); });
+void KivTrayIcon::setEntries(const QList<KivStatusMenuItem>& items) {
+    kivFillStatusMenu(statuses_, items,
+                      [this](const KivStatusMenuItem& item) { emit entryPicked(item); });
 }

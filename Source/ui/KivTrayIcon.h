@@ -17,15 +17,15 @@ class KivTrayIcon : public QObject {
     // False when the desktop has no status area; the icon is then not shown.
     bool available() const;
     void show();
-    void setStatus(int status, const QString& toolTip);
-    void setEntries(const QList<KivStatusMenuEntry>& entries);
+    void setStatus(const QString& image, const QString& toolTip);
+    void setEntries(const QList<KivStatusMenuItem>& items);
     QMenu& menu() { return menu_; }
 
   signals:
     void showWindowRequested();
     void quitRequested();
     void menuAboutToShow();
-    void entryPicked(int tag, const QString& title);
+    void entryPicked(const KivStatusMenuItem& item);
 
   private:
     KivTextLookup text_;

@@ -109,7 +109,7 @@ TEST_F(ContactListTest, ThreeChangesForOnePersonApplyOnlyTheLast) {
     container.setContactStatus(change("u1@example.org", 2));
     container.setContactStatus(change("u0@example.org", 2, "two"));
     container.setContactStatus(change("u0@example.org", 4 | 0x80000000u, "three"));
-    EXPECT_EQ(container.pendingStatusCount(), 4);
+    EXPECT_EQ(container.pendingStatusCount(), 2);  // one per person
     QSignalSpy notices(&container, &KivContactListController::statusNotice);
     KivContactListOptions options = container.options();
     options.popupStatus = true;

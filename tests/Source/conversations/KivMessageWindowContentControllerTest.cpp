@@ -85,6 +85,14 @@ TEST_F(Conversation, AMessageEndsTheTypingIndicatorAtOnce) {
     EXPECT_TRUE(controller_->statusLine().startsWith("Last message: "));
 }
 
+TEST_F(Conversation, TheIndicatorRunsOutAfterTheUsersOwnMessage) {
+    controller_->setTypingIndicatorTime(100ms);
+    controller_->updateHistory(" ", nullptr, 0x400, Direction::Incoming, {}, {}, false);
+    controller_->updateHistory("mine", nullptr, 0, Direction::Outgoing, {}, {}, false);
+    EXPECT_TRUE(controller_->isTypingIndicatorShown());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return !controller_->isTypingIndicatorShown(); }, 5s));
+}
+
 TEST_F(Conversation, OnlyTheNewestTwentySmileysStayPictures) {
     for (int i = 0; i < 21; ++i)
         controller_->updateHistory(kAngelTag, nullptr, 0, Direction::Incoming, {}, {}, false);
@@ -204,6 +212,15 @@ TEST_F(Conversation, PeerTextNeverBringsPicturesObjectsOrUnsafeLinks) {
     EXPECT_TRUE(controller_->conversationDocument()
                     ->resource(QTextDocument::ImageResource, QUrl("file:///etc/passwd"))
                     .isNull());
+}
+
+TEST_F(Conversation, TheUsersOwnSmileyPicturesStay) {
+    QTextDocument own;
+    QTextCursor cursor(&own);
+    cursor.insertText("me ");
+    KivTextTransforms::insertSmile(cursor, *smiles_.getSmileWithId("426"));
+    controller_->updateHistory("me", &own, 0x80, Direction::Outgoing, {}, {}, false);
+    EXPECT_EQ(lines(*controller_->conversationDocument())[1], "me [smile.gif]");
 }
 
 TEST_F(Conversation, PeerRtfWithAPictureAndAScriptLinkShowsOnlyItsText) {

@@ -194,6 +194,16 @@ TEST_F(StatusMenu, AccountMenusListEveryAccountWithItsStatuses) {
     EXPECT_EQ(signIns_[0]->status, 2);
 }
 
+TEST_F(StatusMenu, CompletedSignInShowsAndStoresTheStatus) {
+    menu_->goToOffline();
+    personal_.reset();
+    menu_->loginCompleted("bob@kiv.test", 6);
+    EXPECT_EQ(personal_.email(), "bob@kiv.test");
+    EXPECT_EQ(view_.statusImage, "status_ffc_a");
+    EXPECT_TRUE(view_.sessionMenus);
+    EXPECT_TRUE(stored_.contains("bob@kiv.test lastStatus=6"));
+}
+
 TEST_F(StatusMenu, RemovingTheSignedInAccountSignsOut) {
     alerts_.button = 1;  // declined
     menu_->removeAccountMenuItemPressed(kAccount);

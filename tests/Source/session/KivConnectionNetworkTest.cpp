@@ -27,6 +27,16 @@ class FacadeThroughProxy : public FacadeFixture {
         proxy_.connPassword = QString::fromStdString(proxy.credentials().password);
     }
 
+    // The tunnel requests an HTTP proxy logged.
+    static int requestsSeen(const kivtest::ProxyServer& proxy) {
+        const std::string output = proxy.output();
+        int count = 0;
+        for (size_t at = output.find("CONNECT 127.0.0.1"); at != std::string::npos;
+             at = output.find("CONNECT 127.0.0.1", at + 1))
+            ++count;
+        return count;
+    }
+
     e2e::DevServer server_;
 };
 
@@ -55,6 +65,24 @@ TEST_F(FacadeThroughProxy, WrongProxyPasswordFailsTheSignIn) {
     makeFacade(server_.port());
     EXPECT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_CANNOT_CONNECT);
     EXPECT_EQ(server_.control("who"), "ok");
+}
+
+TEST_F(FacadeThroughProxy, ChangedProxySettingsTakeEffectAtTheNextSignIn) {
+    auto proxy = kivtest::startTinyproxy({"ann", "secret"});
+    useProxy(3, *proxy, true);
+    proxy_.connPassword = "wrong";
+    makeFacade(server_.port());
+    EXPECT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_CANNOT_CONNECT);
+    proxy_.connPassword = "secret";
+    EXPECT_EQ(facade_->getProxyUrl(), QString("ann:secret@127.0.0.1:%1").arg(proxy->port()));
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK) << proxy->output();
+    facade_->disconnect();
+    const int tunnels = requestsSeen(*proxy);
+    proxy_.connProxy = KivProxyNone;
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
+    EXPECT_EQ(facade_->getProxyType(), PROXY_TYPE_DIRECT);
+    kivtest::processEventsFor(200ms);
+    EXPECT_EQ(requestsSeen(*proxy), tunnels);  // the proxy was asked nothing more
 }
 
 TEST_F(FacadeThroughProxy, Socks5) {

@@ -19,6 +19,22 @@ RestartableServer::RestartableServer(const std::string& worldJson)
 }
 
 bool RestartableServer::start() {
+    // A port picked free may be taken by another test before the stand-in
+    // binds it: the first start picks again; later ones must keep the ports.
+    for (int tries = runs_ == 0 ? 3 : 1; tries > 0; --tries) {
+        if (startOnce()) return true;
+        process_.stop();
+        if (runs_ == 1) {
+            port_ = pickFreePort();
+            brokerPort_ = pickFreePort();
+            controlPort_ = pickFreePort();
+            runs_ = 0;
+        }
+    }
+    return false;
+}
+
+bool RestartableServer::startOnce() {
     const std::string log = dir_.path() + "/log" + std::to_string(++runs_);
     if (!process_.start(
             {e2e::DevServer::serverProgram(), "--world", dir_.path() + "/world.json", "--port",

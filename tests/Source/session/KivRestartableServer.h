@@ -17,6 +17,8 @@ class RestartableServer {
     std::string control(const std::string& line) const;
 
   private:
+    bool startOnce();
+
     TemporaryDirectory dir_{"kiv-restartable"};
     ChildProcess process_;
     int port_;

@@ -84,6 +84,5 @@ KivSessionRig::~KivSessionRig() {
 
 void KivSessionRig::signedIn(const QString& account, int status) {
     blog->setOwnEmail(account);
-    personalData.setStatus(status, QString());
-    statusMenu->changeStatus(status, true);
+    statusMenu->loginCompleted(account, status);
 }

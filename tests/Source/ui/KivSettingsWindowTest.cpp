@@ -1,5 +1,6 @@
 #include "KivLanguage.h"
 #include "KivPasswordStore.h"
+#include "KivSettings.h"
 #include "KivSettingsController.h"
 #include "KivSettingsWindow.h"
 #include "KivTestWait.h"
@@ -8,8 +9,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -18,6 +21,11 @@
 
 #include <iostream>
 #include <memory>
+
+// Readable values in failure messages.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << text.toStdString();
+}
 
 namespace {
 
@@ -128,6 +136,76 @@ TEST_F(SettingsWindowWidgets, RefusedProxyPasswordKeepsTheWindowOpenOnItsPage) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(opened.settings->getConnectionSettings().connPassword, "pass");
 }
+
+// Each control of a page, changed alone to another value, is shown with that
+// value after the window was closed and made again over a fresh controller,
+// and no other control changed with it: each control is bound to its own key,
+// which is stored and loaded.
+class SettingsWindowPages : public SettingsWindowWidgets,
+                            public ::testing::WithParamInterface<const char*> {
+  protected:
+    // The page's controls by name, each with the text of the value it shows.
+    static QMap<QString, QString> values(QWidget& page) {
+        QMap<QString, QString> shown;
+        for (auto* box : page.findChildren<QCheckBox*>())
+            shown[box->objectName()] = box->isChecked() ? "Y" : "N";
+        for (auto* spin : page.findChildren<QSpinBox*>())
+            shown[spin->objectName()] = QString::number(spin->value());
+        for (auto* edit : page.findChildren<QLineEdit*>())
+            if (!edit->objectName().startsWith("qt_")) shown[edit->objectName()] = edit->text();
+        for (auto* combo : page.findChildren<QComboBox*>())
+            shown[combo->objectName()] = combo->currentText();
+        return shown;
+    }
+    static void change(QWidget& page, const QString& name) {
+        if (auto* box = page.findChild<QCheckBox*>(name)) box->setChecked(!box->isChecked());
+        if (auto* spin = page.findChild<QSpinBox*>(name))
+            spin->setValue(spin->value() < spin->maximum() ? spin->value() + 1 : spin->minimum());
+        if (auto* edit = page.findChild<QLineEdit*>(name)) edit->setText(edit->text() + "-changed");
+        if (auto* combo = page.findChild<QComboBox*>(name))
+            combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+    }
+    // Controls that move together on purpose.
+    static bool coupled(const QString& a, const QString& b) {
+        const QStringList sorting = {"csSortAlphabetically", "csSortByStatus"};
+        return sorting.contains(a) && sorting.contains(b);
+    }
+    QMap<QString, QString> valuesAfterReopen() {
+        Opened opened = open();
+        return values(*opened.window->findChild<QWidget*>(GetParam()));
+    }
+};
+
+TEST_P(SettingsWindowPages, EachControlKeepsItsOwnValue) {
+    const QMap<QString, QString> defaults = valuesAfterReopen();
+    ASSERT_FALSE(defaults.isEmpty());
+    for (const QString& name : defaults.keys()) {
+        QMap<QString, QString> changed;
+        {
+            Opened opened = open();
+            choosePage(*opened.window, GetParam());
+            QWidget& page = *opened.window->findChild<QWidget*>(GetParam());
+            change(page, name);
+            changed = values(page);
+            ASSERT_NE(changed.value(name), defaults.value(name)) << name.toStdString();
+            ASSERT_TRUE(opened.window->close());
+        }
+        const QMap<QString, QString> after = valuesAfterReopen();
+        for (const QString& other : defaults.keys()) {
+            const QString& expected = other == name || coupled(name, other) ? changed.value(other)
+                                                                            : defaults.value(other);
+            EXPECT_EQ(after.value(other), expected)
+                << "after changing " << name.toStdString() << ", " << other.toStdString();
+        }
+        QFile::remove(root_.path(KivSettings::globalFile()));  // the defaults again
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SettingsWindowPages,
+                         ::testing::Values("tbiCommon", "tbiConnection", "tbiMessages",
+                                           "tbiContacts", "tbiNotifications", "tbiAntispam",
+                                           "tbiLanguage"),
+                         [](const auto& info) { return std::string(info.param).substr(3); });
 
 // Pictures of every page for a person to look at (screenshots/settings-*.png
 // beside the test program; KIV_TEST_XVFB=1 draws them on a virtual display).

@@ -9,10 +9,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "KivApplicationController.h"
 #include "KivLoginWindow.h"
@@ -28,6 +31,27 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Names of every row, groups and contacts, in order.
+QStringList rowNames(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
+    QStringList names;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        names << index.data().toString() << rowNames(model, index);
+    }
+    return names;
+}
+
+// Signs a second client in off the main thread: the client's events share
+// the core's event thread with the window's, which hands over to the main
+// thread and must not find it blocked.
+int loginElsewhere(e2e::Client& client, const std::string& login, const std::string& password) {
+    std::atomic<int> result{1};
+    std::thread worker([&] { result = client.login(login, password); });
+    kivtest::waitUntil([&] { return result != 1; }, 40s);
+    worker.join();
+    return result;
+}
 
 int closedPort() {
     QTcpServer server;
@@ -76,7 +100,8 @@ class WindowsTest : public ::testing::Test {
         QTest::mouseClick(field<QPushButton>("signIn"), Qt::LeftButton);
     }
 
-    bool signedIn() { return app_->shownStatus() == 1 && app_->sharedConnection().connected(); }
+    int shownStatus() { return app_->mainWindow().statusButton().shownStatus(); }
+    bool signedIn() { return shownStatus() == 1 && app_->sharedConnection().connected(); }
 
     QMessageBox* awaitAlert() {
         EXPECT_TRUE(
@@ -106,11 +131,30 @@ TEST_F(WindowsTest, SignInShowsTheAccountOnlineAndRemembersIt) {
     typeSignIn("ann", "ann-secret");
     ASSERT_TRUE(kivtest::waitUntil([&] { return signedIn(); }, 10s));
     EXPECT_FALSE(login().isVisible());
-    EXPECT_TRUE(app_->mainWindow().windowTitle().contains("ann@kiv.test"));
     EXPECT_EQ(app_->mainWindow().statusButton().shownStatus(), 1);
     EXPECT_EQ(KivSettings::getOnly(KivDataRoot(dir_.path()), KivSettings::globalFile(),
                                    "general/last_account"),
               "ann@kiv.test");
+    // The live list: the group and both contacts, Bob's status as the server tells it.
+    const QAbstractItemModel* list = app_->mainWindow().contactView().model();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return rowNames(*list).contains("Bob"); }, 10s))
+        << rowNames(*list).join(", ").toStdString();
+    EXPECT_TRUE(rowNames(*list).contains("Echo"));
+}
+
+TEST_F(WindowsTest, LogoutByTheServerSignsOutAndSays) {
+    start();
+    typeSignIn("ann", "ann-secret");
+    ASSERT_TRUE(kivtest::waitUntil([&] { return signedIn(); }, 10s));
+    e2e::Client other("127.0.0.1", server_.port());
+    ASSERT_EQ(loginElsewhere(other, "ann@kiv.test", "ann-secret"),
+              0);  // the server ends our session
+    QMessageBox* box = awaitAlert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), text(lng::kLogoutSignedInElsewhere));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return shownStatus() == 9; }, 5s));
+    EXPECT_FALSE(app_->sharedConnection().connected());
+    box->defaultButton()->click();
 }
 
 TEST_F(WindowsTest, WrongPasswordIsReportedAndTheWindowComesBack) {
@@ -122,7 +166,7 @@ TEST_F(WindowsTest, WrongPasswordIsReportedAndTheWindowComesBack) {
     EXPECT_FALSE(app_->sharedConnection().connected());
     box->defaultButton()->click();
     EXPECT_TRUE(kivtest::waitUntil([&] { return login().isVisible(); }, 5s));
-    EXPECT_EQ(app_->shownStatus(), 9);
+    EXPECT_EQ(shownStatus(), 9);
 }
 
 TEST_F(WindowsTest, UnreachableServerIsRetriedAndTheWindowSaysWhen) {
@@ -137,12 +181,12 @@ TEST_F(WindowsTest, UnreachableServerIsRetriedAndTheWindowSaysWhen) {
     EXPECT_TRUE(login().progressText().contains(nextAttempt))
         << login().progressText().toStdString();
     EXPECT_FALSE(app_->mainWindow().connectionNote().isEmpty());
-    EXPECT_EQ(app_->shownStatus(), 8);
+    EXPECT_EQ(shownStatus(), 8);
     EXPECT_EQ(app_->alerts().currentBox(), nullptr) << "retries are not reported as failures";
 
     QTest::mouseClick(field<QPushButton>("cancel"), Qt::LeftButton);
     EXPECT_TRUE(login().progressText().isEmpty());
-    EXPECT_EQ(app_->shownStatus(), 9);
+    EXPECT_EQ(shownStatus(), 9);
     EXPECT_TRUE(field<QPushButton>("signIn")->isEnabled());
 }
 
@@ -151,13 +195,21 @@ TEST_F(WindowsTest, StatusChangeIsShownToAnotherClient) {
     typeSignIn("ann", "ann-secret");
     ASSERT_TRUE(kivtest::waitUntil([&] { return signedIn(); }, 10s));
     e2e::Client bob("127.0.0.1", server_.port());
-    ASSERT_EQ(bob.login("bob@kiv.test", "bob-secret"), 0);
+    ASSERT_EQ(loginElsewhere(bob, "bob@kiv.test", "bob-secret"), 0);
 
     pickStatus(1012);  // away
-    const auto seen = bob.waitFor([](const e2e::Event& e) {
-        return e.msg == ZOLM_CS_USER_STATUS && e.from == "ann@kiv.test" && e.status == 2;
-    });
-    EXPECT_TRUE(seen.has_value());
+    std::optional<e2e::Event> seen;
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] {
+            seen = bob.waitFor(
+                [](const e2e::Event& e) {
+                    return e.msg == ZOLM_CS_USER_STATUS && e.from == "ann@kiv.test" &&
+                           e.status == 2;
+                },
+                0ms);
+            return seen.has_value();
+        },
+        10s));
     EXPECT_EQ(app_->mainWindow().statusButton().shownStatus(), 2);
 }
 
@@ -168,7 +220,7 @@ TEST_F(WindowsTest, SignOutAndInAgainWithTheSavedPassword) {
 
     app_->mainWindow().signOutAction().trigger();
     EXPECT_TRUE(kivtest::waitUntil([&] { return !app_->sharedConnection().connected(); }, 5s));
-    EXPECT_EQ(app_->shownStatus(), 9);
+    EXPECT_EQ(shownStatus(), 9);
 
     auto saved = [&] {
         return KivSettings::getOnly(KivDataRoot(dir_.path()),
