@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kBufferSize = 1 << 20;
 
 std::atomic<atomic_file_hook_t> testHook{nullptr};
+std::atomic<bool> durable{true};
 
 void reach(AtomicFileStep step, size_t written) {
     atomic_file_hook_t hook = testHook.load(std::memory_order_relaxed);
@@ -48,7 +49,7 @@ void syncDirectory(const char* path) {
     if (dir < 0) return;
     // The rename is already visible; a failure here only weakens durability
     // across a power loss, so it is not reported as a failed replacement.
-    (void)fsync(dir);
+    (void)syncFile(dir);
     close(dir);
 }
 
@@ -174,7 +175,7 @@ bool AtomicFile::copyFrom(int source, off_t from, off_t length) {
 bool AtomicFile::syncAndRename(bool closeFirst) {
     if (!flush()) return false;
     failed_ = true;  // from here on, nothing more may be written
-    if (fsync(fd_) != 0) return false;
+    if (syncFile(fd_) != 0) return false;
     if (closeFirst) {
         int fd = fd_;
         fd_ = -1;
@@ -215,6 +216,14 @@ int makePrivateDirectories(const char* path) {
         if (errno != EEXIST || stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     }
     return 0;
+}
+
+int syncFile(int fd) {
+    return durable.load(std::memory_order_relaxed) ? fsync(fd) : 0;
+}
+
+void setAtomicFileDurable(bool sync) {
+    durable.store(sync, std::memory_order_relaxed);
 }
 
 void setAtomicFileTestHook(atomic_file_hook_t hook) {

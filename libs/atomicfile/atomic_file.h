@@ -57,6 +57,13 @@ void removeLeftoverTemporaries(const char* target);
 // hold account data); existing directories are left as they are. 0 or -1.
 int makePrivateDirectories(const char* path);
 
+// fsync(fd), unless syncing is switched off. 0 or -1.
+int syncFile(int fd);
+
+// Fuzzing only: with false, nothing is synced to the disk (no power is lost
+// under a fuzzer, and a sync per input would make it crawl).
+void setAtomicFileDurable(bool sync);
+
 // Test-only: a function called at each step of every replacement, so that a
 // test can kill the process at a chosen moment. `written` is the number of
 // bytes written to the temporary file so far.
