@@ -29,7 +29,7 @@ KivMainWindow::KivMainWindow(KivTextLookup text, QWidget* parent)
     buildLayout();
     refreshIcons();
     const QFontMetrics metrics(font());
-    resize(metrics.averageCharWidth() * 42, metrics.height() * 36);
+    resize(metrics.averageCharWidth() * 48, metrics.height() * 36);
 }
 
 KivMainWindow::~KivMainWindow() = default;

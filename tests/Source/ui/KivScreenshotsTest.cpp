@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -75,7 +75,8 @@ TEST(Screenshots, SignInAndMainWindowLightAndDark) {
     ASSERT_TRUE(kivtest::waitUntil([&] { return login.isVisible(); }, 5s));
     login.findChild<QLineEdit*>("login")->setText("demo");
     login.findChild<QLineEdit*>("password")->setText("demo-password");
-    for (const auto& [palette, suffix] : {std::pair{light, "light"}, std::pair{darkPalette(), "dark"}}) {
+    for (const auto& [palette, suffix] :
+         {std::pair{light, "light"}, std::pair{darkPalette(), "dark"}}) {
         QApplication::setPalette(palette);
         save(login, QString("sign-in-window-") + suffix);
     }
@@ -88,7 +89,8 @@ TEST(Screenshots, SignInAndMainWindowLightAndDark) {
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return list.model() && list.model()->rowCount() > 0 && !login.isVisible(); }, 15s));
     kivtest::processEventsFor(6s);  // the first presence batch
-    for (const auto& [palette, suffix] : {std::pair{light, "light"}, std::pair{darkPalette(), "dark"}}) {
+    for (const auto& [palette, suffix] :
+         {std::pair{light, "light"}, std::pair{darkPalette(), "dark"}}) {
         QApplication::setPalette(palette);
         save(window, QString("main-window-") + suffix);
     }
