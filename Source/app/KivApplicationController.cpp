@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "KivAboutWindow.h"
+#include "KivAutostart.h"
 #include "KivContactViewController.h"
 #include "KivLoginWindow.h"
 #include "KivMailPanel.h"
@@ -199,6 +200,8 @@ void KivApplicationController::makeSession(std::chrono::milliseconds retryInterv
     hooks.connected = [this] { return connection_->connected(); };
     hooks.checkForBirthdays = [this] { contacts_->checkForBirthdays(); };
     birthdayTimers_ = std::make_unique<KivBirthdayTimers>(std::move(hooks));
+    connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
+            [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
     connect(settings_.get(), &KivSettingsController::notificationsSettingsChanged, this,
             [this] { birthdayTimers_->refreshNotifyBirthdaysRepeatTimer(); });
 }
@@ -338,6 +341,24 @@ bool KivApplicationController::restartApplication(bool updated) {
         return false;
     QApplication::quit();
     return true;
+}
+
+void KivApplicationController::launchOnStartup(bool launch) {
+    KivAutostart autostart;
+    if (!launch) {
+        autostart.disable();
+        return;
+    }
+    QStringList arguments;
+    if (!options_.dataRoot.isEmpty()) arguments << "--data-root" << dataRoot_.root();
+    autostart.enable(text(lng::kMainWindowTitle), QCoreApplication::applicationFilePath(),
+                     arguments);
+}
+
+void KivApplicationController::applicationReopened() {
+    if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+    if (contacts_->eventsCount() > 0 && contacts_->showNextEvent()) return;
+    showMainWindow();
 }
 
 void KivApplicationController::connectWithStatus(int status, const QString& title,
