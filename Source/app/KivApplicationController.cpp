@@ -233,6 +233,13 @@ void KivApplicationController::wireWindows() {
     });
     connect(&window.settingsAction(), &QAction::triggered, this,
             &KivApplicationController::showSettings);
+    connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
+            [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
+    // The settings window's contact and notice pages reach the contact list.
+    connect(settings_.get(), &KivSettingsController::contactsSettingsChanged, this,
+            [this] { contacts_->setOptions(contactListOptions()); });
+    connect(settings_.get(), &KivSettingsController::notificationsSettingsChanged, this,
+            [this] { contacts_->setOptions(contactListOptions()); });
     connect(&window.mailPanel(), &KivMailPanel::mailPressed, this,
             [this] { blog_->buttonCheckMailPressed(); });
     connect(&window.mailPanel(), &KivMailPanel::picturePressed, this,
@@ -390,6 +397,14 @@ void KivApplicationController::showSettings() {
         settingsWindow_ = std::make_unique<KivSettingsWindow>(*settings_, *language_, textLookup(),
                                                               mainWindow_.get());
     settingsWindow_->showWindow();
+}
+
+void KivApplicationController::launchOnStartup(bool launch) {
+    KivAutostart autostart;
+    if (launch)
+        autostart.enable(text(lng::kMainWindowTitle), QCoreApplication::applicationFilePath());
+    else
+        autostart.disable();
 }
 
 void KivApplicationController::goOffline() {
