@@ -200,8 +200,6 @@ void KivApplicationController::makeSession(std::chrono::milliseconds retryInterv
     hooks.connected = [this] { return connection_->connected(); };
     hooks.checkForBirthdays = [this] { contacts_->checkForBirthdays(); };
     birthdayTimers_ = std::make_unique<KivBirthdayTimers>(std::move(hooks));
-    connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
-            [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
     connect(settings_.get(), &KivSettingsController::notificationsSettingsChanged, this,
             [this] { birthdayTimers_->refreshNotifyBirthdaysRepeatTimer(); });
 }
@@ -397,14 +395,6 @@ void KivApplicationController::showSettings() {
         settingsWindow_ = std::make_unique<KivSettingsWindow>(*settings_, *language_, textLookup(),
                                                               mainWindow_.get());
     settingsWindow_->showWindow();
-}
-
-void KivApplicationController::launchOnStartup(bool launch) {
-    KivAutostart autostart;
-    if (launch)
-        autostart.enable(text(lng::kMainWindowTitle), QCoreApplication::applicationFilePath());
-    else
-        autostart.disable();
 }
 
 void KivApplicationController::goOffline() {

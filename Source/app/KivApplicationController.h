@@ -108,8 +108,6 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void showMainWindow();
     void showAbout();
     void showSettings();
-    // Adds the client to the programs started at login, or takes it away.
-    void launchOnStartup(bool launch);
     void saveScreenshotWhenListed();
 
     KivCommandLine options_;
