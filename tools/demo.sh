@@ -1,21 +1,25 @@
 #!/bin/sh
 # Starts the local stand-in for the service with the demo world on free ports,
-# runs the connection probe against it (sign-in, the demo contact list and a
-# message that the echo account answers), then stops the stand-in.
+# checks the connection with the probe, then opens the client signed in to
+# the demo account with its live contact list. Without a display the client
+# runs on a virtual one (Xvfb), saves a picture of the main window and ends.
 #   tools/demo.sh BUILD_DIR
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 server=$build/tools/devserver/kiv-devserver
 probe=$build/tools/probe/kiv-probe
-for program in "$server" "$probe"; do
+client=$build/Source/app/kiv
+for program in "$server" "$probe" "$client"; do
     [ -x "$program" ] || { echo "demo: $program is missing; build it first" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kiv-demo.XXXXXX")
 server_pid=
+display_pid=
 cleanup() {
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    [ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -40,8 +44,39 @@ broker=$(echo "$ports" | sed -n 's/.*broker=\([^ ]*\).*/\1/p')
 umask 077
 printf '%s\n' demo-password >"$work/password"
 
-status=0
 "$probe" --login demo@quorla.test --broker "$broker" --password-file "$work/password" \
-    --send echo@quorla.test "Hello, echo!" --wait 3 --show-text || status=$?
-echo "probe exit status: $status"
-exit "$status"
+    --send echo@quorla.test "Hello, echo!" --wait 2 --show-text || {
+    echo "demo: the probe could not sign in; see above" >&2
+    exit 1
+}
+
+# The client keeps its settings in a profile of its own for this run.
+profile="$work/profile"
+set -- --data-root "$profile" --broker "$broker" --login demo@quorla.test \
+    --password-file "$work/password"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo: opening the client (close it to end the demo)"
+    "$client" "$@"
+    exit $?
+fi
+
+# No display: a virtual one, and a picture of the main window.
+shots=$(cd "$build" && pwd)/screenshots
+mkdir -p "$shots"
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>"$work/display.log" &
+display_pid=$!
+tries=0
+until [ -s "$work/display" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 50 ]; then
+        echo "demo: Xvfb did not start:" >&2
+        cat "$work/display.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset DBUS_SESSION_BUS_ADDRESS
+echo "demo: no display; running the client on the virtual display $DISPLAY"
+QT_QPA_PLATFORM=xcb timeout 60 "$client" "$@" --screenshot "$shots/demo-main-window.png"
+echo "demo: the signed-in main window is in $shots/demo-main-window.png"

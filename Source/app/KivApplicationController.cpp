@@ -5,8 +5,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "KivAboutWindow.h"
+#include "KivAutostart.h"
 #include "KivContactViewController.h"
 #include "KivLoginWindow.h"
 #include "KivMailPanel.h"
@@ -227,6 +231,13 @@ void KivApplicationController::wireWindows() {
     });
     connect(&window.settingsAction(), &QAction::triggered, this,
             &KivApplicationController::showSettings);
+    connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
+            [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
+    // The settings window's contact and notice pages reach the contact list.
+    connect(settings_.get(), &KivSettingsController::contactsSettingsChanged, this,
+            [this] { contacts_->setOptions(contactListOptions()); });
+    connect(settings_.get(), &KivSettingsController::notificationsSettingsChanged, this,
+            [this] { contacts_->setOptions(contactListOptions()); });
     connect(&window.mailPanel(), &KivMailPanel::mailPressed, this,
             [this] { blog_->buttonCheckMailPressed(); });
     connect(&window.mailPanel(), &KivMailPanel::picturePressed, this,
@@ -290,7 +301,23 @@ KivServiceHosts KivApplicationController::serviceHosts() const {
     return hosts;
 }
 
+void KivApplicationController::saveScreenshotWhenListed() {
+    // The first presence batch comes a few seconds after the list.
+    constexpr int kSettleMs = 6000;
+    connect(contacts_.get(), &KivContactListController::listLoaded, this, [this] {
+        QTimer::singleShot(kSettleMs, this, [this] {
+            const bool saved = mainWindow_->grab().save(options_.screenshot);
+            std::fprintf(saved ? stdout : stderr, saved ? "kiv: main window saved to %s\n"
+                                                        : "kiv: cannot write %s\n",
+                         qPrintable(options_.screenshot));
+            std::fflush(stdout);
+            QApplication::exit(saved ? 0 : 1);
+        });
+    });
+}
+
 void KivApplicationController::applicationDidFinishLaunching() {
+    if (!options_.screenshot.isEmpty()) saveScreenshotWhenListed();
     birthdayTimers_->start();
     sessionMonitor_ = std::make_unique<KivSessionMonitor>();
     eventsHandler_->registerSystemEvents(*sessionMonitor_);
@@ -319,6 +346,24 @@ bool KivApplicationController::restartApplication(bool updated) {
         return false;
     QApplication::quit();
     return true;
+}
+
+void KivApplicationController::launchOnStartup(bool launch) {
+    KivAutostart autostart;
+    if (!launch) {
+        autostart.disable();
+        return;
+    }
+    QStringList arguments;
+    if (!options_.dataRoot.isEmpty()) arguments << "--data-root" << dataRoot_.root();
+    autostart.enable(text(lng::kMainWindowTitle), QCoreApplication::applicationFilePath(),
+                     arguments);
+}
+
+void KivApplicationController::applicationReopened() {
+    if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+    if (contacts_->eventsCount() > 0 && contacts_->showNextEvent()) return;
+    showMainWindow();
 }
 
 void KivApplicationController::connectWithStatus(int status, const QString& title,

@@ -177,6 +177,9 @@ KivContactViewController* KivContactListController::addContact(std::unique_ptr<R
         return existing;
     }
     contact->setHolder(this);
+    if (options_.loadStoredDetails && contact->groupId() < 1000 &&
+        contact->groupId() != kPhoneGroup)
+        options_.loadStoredDetails(*contact);
     group->addContact(std::move(row));
     index(contact);
     model_->contactChanged(contact);

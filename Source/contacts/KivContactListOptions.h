@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class KivContactViewController;
+
 struct KivContactListOptions {
     bool onlineContactsOnly = false;  // contacts/onlineContactsOnly
     bool sortByGroups = true;         // contacts/sortByGroups
@@ -20,4 +22,8 @@ struct KivContactListOptions {
     // Unset: every group starts expanded and nothing is stored.
     std::function<bool(quint32 groupId)> groupExpanded;
     std::function<void(quint32 groupId, bool expanded)> storeGroupExpanded;
+    // Fills a new contact of a server group (id below 1000, not the phone
+    // contacts) from the per-account file: its "contacts/<address>/notify"
+    // flag and the profile last fetched ("contacts/<address>/details/...").
+    std::function<void(KivContactViewController& contact)> loadStoredDetails;
 };

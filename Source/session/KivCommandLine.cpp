@@ -28,7 +28,10 @@ KivCommandLine KivCommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption login("login", "Sign in to this account at start.", "EMAIL");
     const QCommandLineOption passwordFile(
         "password-file", "Read the password for --login from the first line of FILE.", "FILE");
-    parser.addOptions({help, dataRoot, broker, server, login, passwordFile});
+    const QCommandLineOption screenshot(
+        "screenshot", "Save a picture of the main window to FILE once the contact list shows, then quit.",
+        "FILE");
+    parser.addOptions({help, dataRoot, broker, server, login, passwordFile, screenshot});
     parser.addPositionalArgument("updated", "Given by the launcher after an update.", "[updated]");
 
     KivCommandLine result;
@@ -47,6 +50,7 @@ KivCommandLine KivCommandLine::parse(const QStringList& arguments) {
         result.error = "give either --broker or --server";
     result.login = parser.value(login);
     result.passwordFile = parser.value(passwordFile);
+    result.screenshot = parser.value(screenshot);
     if (result.passwordFile.isEmpty() != result.login.isEmpty())
         result.error = "--login and --password-file go together";
     const QStringList positional = parser.positionalArguments();

@@ -19,6 +19,7 @@ struct KivCommandLine {
     KivHostPort server;
     QString login;
     QString passwordFile;
+    QString screenshot;  // save the main window here once the list shows, then quit
     bool updated = false;
     bool helpRequested = false;
     QString error;  // not empty: the command line is wrong; `error` says why

@@ -20,10 +20,6 @@ constexpr auto kRegisterLink = "register";
 constexpr auto kForgotLink = "forgot";
 constexpr auto kWhyLink = "why";
 
-QString linkHtml(const char* target, const QString& text) {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(QLatin1String(target), text.toHtmlEscaped());
-}
-
 }  // namespace
 
 KivLoginWindow::KivLoginWindow(KivLoginWindowController& controller, KivTextLookup text,
@@ -83,9 +79,7 @@ void KivLoginWindow::buildLayout() {
 
     links_ = new QLabel(this);
     links_->setObjectName("links");
-    links_->setText(linkHtml(kRegisterLink, text_(lng::kSignInRegister)) + " · " +
-                    linkHtml(kForgotLink, text_(lng::kSignInForgotPassword)) + " · " +
-                    linkHtml(kWhyLink, text_(lng::kSignInWhy)));
+    fillLinks();
     links_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     links_->setFocusPolicy(Qt::TabFocus);
     links_->setWordWrap(true);
@@ -143,6 +137,24 @@ void KivLoginWindow::buildLayout() {
         if (target == kWhyLink) controller_.linkPressed(KivLoginWindowController::Link::why);
     });
     setMinimumWidth(fontMetrics().averageCharWidth() * 52);
+}
+
+void KivLoginWindow::fillLinks() {
+    // Links take the palette's link colour when the text is set, so a new
+    // palette (the desktop turned dark) sets them again.
+    const QString colour = palette().color(QPalette::Link).name();
+    auto link = [&colour](const char* target, const QString& text) {
+        return QStringLiteral("<a style=\"color:%1\" href=\"%2\">%3</a>")
+            .arg(colour, QLatin1String(target), text.toHtmlEscaped());
+    };
+    links_->setText(link(kRegisterLink, text_(lng::kSignInRegister)) + " · " +
+                    link(kForgotLink, text_(lng::kSignInForgotPassword)) + " · " +
+                    link(kWhyLink, text_(lng::kSignInWhy)));
+}
+
+void KivLoginWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && links_) fillLinks();
+    QWidget::changeEvent(event);
 }
 
 KivLoginFields KivLoginWindow::fields() const {

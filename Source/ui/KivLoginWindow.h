@@ -36,9 +36,11 @@ class KivLoginWindow : public QWidget, public KivLoginView {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void buildLayout();
+    void fillLinks();
     void refreshProgressText();
     void setEditable(bool editable);
 

@@ -1,11 +1,32 @@
 #include "KivMailPanel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 
-#include "KivAppIcon.h"
+namespace {
+
+// Stands in for the own picture until there is one: a head and shoulders.
+QIcon noPhotoIcon(const QPalette& palette, int side) {
+    QPixmap image(QSize(side, side) * 2);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor back = palette.color(QPalette::Mid);
+    const QColor figure = palette.color(QPalette::Base);
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(QRectF(0, 0, side, side), side * 0.18, side * 0.18);
+    p.setBrush(figure);
+    p.drawEllipse(QPointF(side * 0.5, side * 0.38), side * 0.18, side * 0.18);
+    p.drawChord(QRectF(side * 0.16, side * 0.62, side * 0.68, side * 0.7), 0, 180 * 16);
+    return QIcon(image);
+}
+
+}  // namespace
 
 KivMailPanel::KivMailPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("mailPanel");
@@ -14,7 +35,7 @@ KivMailPanel::KivMailPanel(QWidget* parent) : QWidget(parent) {
     picture_->setAutoRaise(true);
     const int side = fontMetrics().height() * 3;
     picture_->setIconSize(QSize(side, side));
-    picture_->setIcon(KivAppIcon::icon());
+    picture_->setIcon(noPhotoIcon(palette(), side));
     nick_ = new QLabel(this);
     nick_->setObjectName("ownNick");
     QFont bold = nick_->font();
@@ -58,8 +79,15 @@ void KivMailPanel::setOwn(const QString& nick, const QString& email) {
     email_->setVisible(!nick.isEmpty() && nick != email);
 }
 
+void KivMailPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) setPicture(ownPicture_);
+    QWidget::changeEvent(event);
+}
+
 void KivMailPanel::setPicture(const QPixmap& picture) {
-    picture_->setIcon(picture.isNull() ? KivAppIcon::icon() : QIcon(picture));
+    ownPicture_ = picture;
+    picture_->setIcon(picture.isNull() ? noPhotoIcon(palette(), picture_->iconSize().width())
+                                       : QIcon(picture));
 }
 
 void KivMailPanel::setMailText(const QString& text) {
@@ -73,7 +101,7 @@ void KivMailPanel::setNickName(const QString& nick) {
 }
 
 void KivMailPanel::showOwnPicture(const QString&) {
-    // No picture of our own yet: the application's icon stands in for it.
+    // Pictures are not downloaded yet: the drawn stand-in shows.
     setPicture({});
 }
 

@@ -32,7 +32,11 @@ class KivMailPanel : public QWidget, public KivPersonalBlogView {
     void picturePressed();
     void mailPressed();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    QPixmap ownPicture_;  // null: the drawn stand-in
     QToolButton* picture_ = nullptr;
     QLabel* nick_ = nullptr;
     QLabel* email_ = nullptr;

@@ -29,7 +29,7 @@ KivMainWindow::KivMainWindow(KivTextLookup text, QWidget* parent)
     buildLayout();
     refreshIcons();
     const QFontMetrics metrics(font());
-    resize(metrics.averageCharWidth() * 42, metrics.height() * 36);
+    resize(metrics.averageCharWidth() * 48, metrics.height() * 36);
 }
 
 KivMainWindow::~KivMainWindow() = default;
@@ -88,6 +88,7 @@ void KivMainWindow::buildLayout() {
     statusText_->setObjectName("statusText");
     statusText_->setAccessibleName(text_(lng::kMainStatusText));
     statusText_->setFrame(false);
+    statusText_->setPlaceholderText(text_(lng::kStatusTextPlaceholder));
 
     filter_ = new QLineEdit(central);
     filter_->setObjectName("quickFilter");

@@ -40,6 +40,8 @@ Look lookFor(int status) {
             return {QColor(0x9a, 0x9a, 0x9a), Mark::ring, true};
         case 12:
             return {QColor(0x3b, 0x5b, 0xa8), Mark::phone};
+        case kEventPicture:
+            return {QColor(0xf0, 0xb0, 0x20), Mark::letter};
         default:
             break;
     }

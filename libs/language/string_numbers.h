@@ -18,8 +18,19 @@
     X(kButtonNo, 7)                   \
     X(kButtonHelp, 8)                 \
     X(kButtonDelete, 17)              \
+    X(kAccountMenuOnline, 271)        \
+    X(kAccountMenuFreeForChat, 272)   \
+    X(kAccountMenuAway, 273)          \
+    X(kAccountMenuInvisible, 274)     \
+    X(kAccountMenuDoNotDisturb, 275)  \
+    X(kStatusTextPlaceholder, 277)    \
+    X(kPanelNoNick, 311)              \
     X(kListConnecting, 316)           \
     X(kListLoading, 317)              \
+    X(kMailNone, 327)                 \
+    X(kMailOne, 328)                  \
+    X(kMailFew, 329)                  \
+    X(kMailMany, 330)                 \
     X(kStatusOffline, 350)            \
     X(kStatusOnline, 351)             \
     X(kStatusAway, 352)               \
@@ -236,6 +247,8 @@
     X(kMainCheckMail, 2138)           \
     X(kMainAccounts, 2139)            \
     X(kMainStatusText, 2144)          \
+    X(kNoticeNewLetterFormat, 2015)   \
+    X(kTrayStatusFormat, 2020)        \
     X(kAboutTitle, 2140)              \
     X(kAboutVersionFormat, 2141)      \
     X(kAboutDescription, 2142)        \

@@ -304,6 +304,20 @@ TEST_F(ContactListTest, CollapsedGroupShowsNoContactsAndIsStored) {
 
 // ---- Adding, moving, removing, temporary contacts ----
 
+TEST_F(ContactListTest, StoredDetailsAreLoadedForServerGroupsOnly) {
+    std::vector<QString> loaded;
+    KivContactListOptions options = container.options();
+    options.loadStoredDetails = [&](KivContactViewController& contact) {
+        loaded.push_back(contact.data().email());
+        contact.setNotify(true);
+    };
+    container.setOptions(options);
+    container.loadContactList(listOf({{"Ann", 1, 0}, {"Tel", 12, 103}, {"Wait", 1, 10000}}));
+    container.addTemporaryContact("who@example.org", {});
+    EXPECT_EQ(loaded, std::vector<QString>{"u0@example.org"});
+    EXPECT_TRUE(container.contactWithEmail("u0@example.org")->notify());
+}
+
 TEST_F(ContactListTest, AddingToAMissingRegularGroupFails) {
     container.loadContactList(listOf({}));
     EXPECT_EQ(container.addContact(Row::controllerForContact(KivContactData(), 30, 7)), nullptr);

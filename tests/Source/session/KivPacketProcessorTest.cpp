@@ -480,6 +480,7 @@ TEST_F(PacketProcessor, OfflineMessageCarriesItsDate) {
     dovFree(pcon_);
     ASSERT_TRUE(kivtest::waitUntil([&] { return server_.control("who") == "ok"; }));
     ASSERT_EQ(server_.control("send bob@kiv.test ann@kiv.test while you were out"), "ok");
+    ASSERT_EQ(server_.control("send-rich bob@kiv.test ann@kiv.test and in bold"), "ok");
     processor_.contactsLoaded(false);
     const size_t at = recorder_.deliveries.size();
     pcon_ = dovInit("127.0.0.1", server_.port(), PROXY_TYPE_NONE, nullptr);
@@ -497,6 +498,15 @@ TEST_F(PacketProcessor, OfflineMessageCarriesItsDate) {
                     .hasMatch())
         << m.value("date").toStdString();
     EXPECT_FALSE(m.contains("id"));
+    EXPECT_EQ(m.size(), 4);
+    auto rich = recorder_.waitFor(KivNotificationName::messageReceived, &from);
+    ASSERT_TRUE(rich);
+    const KivUserInfo& r = rich->notification.userInfo;
+    EXPECT_EQ(r.value("flags"), "128");
+    EXPECT_TRUE(r.value("rtf").startsWith("{\\rtf")) << r.value("rtf").toStdString();
+    EXPECT_TRUE(r.contains("background"));
+    EXPECT_TRUE(r.contains("date"));
+    EXPECT_EQ(r.size(), 6);
     // The stored message waited for the list.
     EXPECT_GT(recorder_.names().lastIndexOf(KivNotificationName::messageReceived),
               recorder_.names().lastIndexOf(KivNotificationName::contactListContactsReceived));
@@ -577,27 +587,42 @@ TEST_F(PacketProcessor, ContactListRecordsAsReceived) {
 
 TEST_F(PacketProcessor, ContactEventsWaitForTheList) {
     processor_.contactsLoaded(false);
+    recorder_.requests.insert(56);
     const size_t at = recorder_.deliveries.size();
+    // Every event about contacts, then two that are not.
     send(ZOLM_CS_MESSAGE_ACK, 50, RawBody().u32(1).u32(0).lps("bob@kiv.test").lps16("early"));
     send(ZOLM_CS_USER_STATUS, 51,
          RawBody().u32(1).lps("").lps16("").lps16("").lps("bob@kiv.test").u32(0).lps(""));
-    send(ZOLM_CS_NEW_MAIL, 52, RawBody().u32(1).lps("a@b.c").lps("s").bytes(std::string(8, 0)));
+    send(ZOLM_CS_MESSAGE_STATUS, 52, RawBody().u32(1));
+    send(ZOLM_CS_ADD_CONTACT_ACK, 53, RawBody().u32(0).u32(30));
+    send(ZOLM_CS_MODIFY_CONTACT_ACK, 54, RawBody().u32(0));
+    send(ZOLM_CS_AUTHORIZE_ACK, 55, RawBody().lps("bob@kiv.test"));
+    send(ZOLM_CS_ANKETA_INFO, 56, RawBody().u32(0));
+    send(ZOLM_CS_NEW_MAIL, 57, RawBody().u32(1).lps("a@b.c").lps("s").bytes(std::string(8, 0)));
+    send(ZOLM_CS_USER_INFO, 58, RawBody().lps("ZOLM.NICKNAME").lps16("Ann"));
     sendMarker(1002);
-    // Mail goes through at once; the message and the status wait.
     QStringList before;
     for (const Delivery& d : untilMarker(1002, at)) before << d.what;
-    EXPECT_EQ(before, QStringList{KivNotificationName::newMailReceived});
+    EXPECT_EQ(before, (QStringList{KivNotificationName::newMailReceived,
+                                   KivNotificationName::selfUserInfoReceived}));
 
-    send(ZOLM_CS_CONTACT_LIST, 53, contactListBody());
+    send(ZOLM_CS_CONTACT_LIST, 59, contactListBody());
     size_t from = at;
-    ASSERT_TRUE(recorder_.waitFor(KivNotificationName::userStatusChanged, &from));
+    ASSERT_TRUE(recorder_.waitFor(KivNotificationName::contactDetailsReceived, &from));
     QStringList after = recorder_.names().mid(qsizetype(at));
-    after.removeAll(KivNotificationName::newMailReceived);
-    after.removeAll(KivNotificationName::mailStatusChanged);
-    EXPECT_EQ(after, (QStringList{KivNotificationName::contactListGroupsReceived,
-                                  KivNotificationName::contactListContactsReceived,
-                                  KivNotificationName::messageReceived,
-                                  KivNotificationName::userStatusChanged}));
+    for (const QString& early :
+         {KivNotificationName::newMailReceived, KivNotificationName::selfUserInfoReceived,
+          KivNotificationName::mailStatusChanged})
+        after.removeAll(early);
+    // In the order received, after the list.
+    EXPECT_EQ(
+        after,
+        (QStringList{KivNotificationName::contactListGroupsReceived,
+                     KivNotificationName::contactListContactsReceived,
+                     KivNotificationName::messageReceived, KivNotificationName::userStatusChanged,
+                     KivNotificationName::messageDeliveryReport, KivNotificationName::contactAdded,
+                     KivNotificationName::contactModified, KivNotificationName::contactAuthorized,
+                     KivNotificationName::contactDetailsReceived}));
 }
 
 TEST_F(PacketProcessor, LogoutClosesTheGate) {

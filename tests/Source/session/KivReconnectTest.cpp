@@ -77,6 +77,20 @@ TEST_F(Reconnect, LogoutBecauseOfAnotherSignInStaysOffline) {
     EXPECT_TRUE(rig_->alerts.contains("#1013")) << rig_->alerts.join(", ").toStdString();
 }
 
+TEST_F(Reconnect, LossAndWakeTogetherMakeOneSession) {
+    // The connection drops while the machine wakes: two sign-ins asked for.
+    ASSERT_EQ(server_.control("drop ann@kiv.test"), "ok");
+    rig_->signIn();
+    ASSERT_TRUE(
+        kivtest::waitUntil([&] { return rig_->listsLoaded >= 2 && rig_->signedIn(); }, 20s));
+    kivtest::processEventsFor(1500ms);
+    EXPECT_TRUE(rig_->signedIn());
+    EXPECT_EQ(server_.control("who"), "ok ann@kiv.test");
+    const int lists = rig_->listsLoaded;
+    kivtest::processEventsFor(1s);
+    EXPECT_EQ(rig_->listsLoaded, lists);
+}
+
 TEST_F(Reconnect, StatusPickedWhileOfflineSignsInWithIt) {
     rig_->statusMenu->goToOffline();
     ASSERT_TRUE(kivtest::waitUntil([&] { return server_.control("who") == "ok"; }));
