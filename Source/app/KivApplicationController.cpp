@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "KivAboutWindow.h"
+#include "KivAutostart.h"
 #include "KivContactViewController.h"
 #include "KivLoginWindow.h"
 #include "KivMailPanel.h"
@@ -230,6 +231,13 @@ void KivApplicationController::wireWindows() {
     });
     connect(&window.settingsAction(), &QAction::triggered, this,
             &KivApplicationController::showSettings);
+    connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
+            [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
+    // The settings window's contact and notice pages reach the contact list.
+    connect(settings_.get(), &KivSettingsController::contactsSettingsChanged, this,
+            [this] { contacts_->setOptions(contactListOptions()); });
+    connect(settings_.get(), &KivSettingsController::notificationsSettingsChanged, this,
+            [this] { contacts_->setOptions(contactListOptions()); });
     connect(&window.mailPanel(), &KivMailPanel::mailPressed, this,
             [this] { blog_->buttonCheckMailPressed(); });
     connect(&window.mailPanel(), &KivMailPanel::picturePressed, this,
@@ -338,6 +346,24 @@ bool KivApplicationController::restartApplication(bool updated) {
         return false;
     QApplication::quit();
     return true;
+}
+
+void KivApplicationController::launchOnStartup(bool launch) {
+    KivAutostart autostart;
+    if (!launch) {
+        autostart.disable();
+        return;
+    }
+    QStringList arguments;
+    if (!options_.dataRoot.isEmpty()) arguments << "--data-root" << dataRoot_.root();
+    autostart.enable(text(lng::kMainWindowTitle), QCoreApplication::applicationFilePath(),
+                     arguments);
+}
+
+void KivApplicationController::applicationReopened() {
+    if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+    if (contacts_->eventsCount() > 0 && contacts_->showNextEvent()) return;
+    showMainWindow();
 }
 
 void KivApplicationController::connectWithStatus(int status, const QString& title,

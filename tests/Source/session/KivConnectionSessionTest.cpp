@@ -150,6 +150,87 @@ TEST_F(FacadeSession, RequestsAreResolvedBySequenceNumber) {
     }));
 }
 
+struct MessageKindRow {
+    const char* name;
+    std::function<int(KivConnection&)> send;
+    uint32_t flags;  // as bob receives them
+};
+
+class MessageKinds : public FacadeSession, public ::testing::WithParamInterface<MessageKindRow> {};
+
+TEST_P(MessageKinds, ArriveWithTheirFlags) {
+    e2e::Client bob("127.0.0.1", server_.port());
+    ASSERT_EQ(bob.login("bob@kiv.test", "bob-secret"), DOV_OK);
+    KivConnection& facade = makeFacade(server_.port());
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
+    ASSERT_GE(GetParam().send(facade), 0);
+    auto received = bob.waitFor([](const e2e::Event& e) {
+        return e.msg == ZOLM_CS_MESSAGE_ACK && e.from == "ann@kiv.test";
+    });
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->flags, GetParam().flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, MessageKinds,
+    ::testing::Values(
+        MessageKindRow{"message",
+                       [](KivConnection& c) {
+                           return c.sendMessage("hi", "bob@kiv.test", "{\\rtf1 hi}", {}, false,
+                                                nullptr, 1);
+                       },
+                       ZOLM_MSG_RTF},
+        // A multicast to one address is an ordinary message.
+        MessageKindRow{"multicastToOne",
+                       [](KivConnection& c) {
+                           return c.sendMessage("hi", "bob@kiv.test", "{\\rtf1 hi}", {}, true,
+                                                nullptr, 1);
+                       },
+                       ZOLM_MSG_RTF},
+        MessageKindRow{"multicastToTwo",
+                       [](KivConnection& c) {
+                           return c.sendMessage("hi", "bob@kiv.test,echo@kiv.test", "{\\rtf1 hi}",
+                                                {}, true, nullptr, 1);
+                       },
+                       ZOLM_MSG_RTF | ZOLM_MSG_MULTICAST},
+        MessageKindRow{"authorization",
+                       [](KivConnection& c) { return c.sendAuthMessage("let me", "bob@kiv.test"); },
+                       ZOLM_MSG_AUTHORIZE},
+        MessageKindRow{"typing", [](KivConnection& c) { return c.writeNotify("bob@kiv.test"); },
+                       ZOLM_MSG_TYPING},
+        MessageKindRow{"wakeup", [](KivConnection& c) { return c.wakeup("bob@kiv.test"); },
+                       ZOLM_MSG_WAKEUP | ZOLM_MSG_RTF},
+        MessageKindRow{"spamReport",
+                       [](KivConnection& c) {
+                           return c.reportSpam("spam", "bob@kiv.test", "{\\rtf1 spam}", {},
+                                               nullptr);
+                       },
+                       0x10000 | ZOLM_MSG_RTF}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FacadeSession, MulticastRequestKeepsTheDestinationAsGiven) {
+    KivConnection& facade = makeFacade(server_.port());
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
+    QObject asker;
+    ASSERT_EQ(
+        facade.sendMessage("hi", "bob@kiv.test,echo@kiv.test", "{\\rtf1 hi}", {}, true, &asker, 9),
+        DOV_OK);
+    auto report = waitForEvent(ZOLM_CS_MESSAGE_STATUS);
+    ASSERT_TRUE(report);
+    KivRequestRef request = facade.requests().getRequestWithId(static_cast<int>(report->seq));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->strParam1, "bob@kiv.test,echo@kiv.test");
+    EXPECT_EQ(request->intParam1, 9);
+}
+
+TEST_F(FacadeSession, SmsIsAcceptedWithZero) {
+    KivConnection& facade = makeFacade(server_.port());
+    ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
+    EXPECT_EQ(facade.sendSMS("hello", "+79990001122", nullptr), DOV_OK);
+    auto ack = waitForEvent(ZOLM_CS_SMS_ACK);
+    ASSERT_TRUE(ack);
+}
+
 TEST_F(FacadeSession, ContactEditsAreRecordedWithTheirKind) {
     KivConnection& facade = makeFacade(server_.port());
     ASSERT_EQ(signIn("ann@kiv.test", "ann-secret"), DOV_OK);
