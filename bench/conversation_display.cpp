@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <charconv>
+#include <cstring>
 
 #include <chrono>
 #include <cstdlib>
@@ -186,7 +188,11 @@ void appends(World& world) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int messages = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    int messages = 1000000;
+    if (argc > 1) {
+        const char* end = argv[1] + std::strlen(argv[1]);
+        if (std::from_chars(argv[1], end, messages).ptr != end) messages = 0;
+    }
     return bench::runMain("conversation_display", [&] {
         if (messages < kNewest) throw bench::Failure("need at least 50 messages");
         World world;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "atomic_file.h"
 #include "fuzz_support.h"
 #include "imhistory.h"
 
@@ -32,6 +33,7 @@ int read_all_checked(TImHistory* ph) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    setAtomicFileDurable(false);
     fuzz::clear_scratch();
     const std::string path = fuzz::scratch_path("history");
     const std::string otherPath = fuzz::scratch_path("other");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "atomic_file.h"
 #include "fuzz_support.h"
 #include "imsettings.h"
 
@@ -33,6 +34,7 @@ bool same_section(const TSection& a, const TSection& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    setAtomicFileDurable(false);
     const std::string input = fuzz::scratch_path("input.ini");
     const std::string output = fuzz::scratch_path("output.ini");
     if (!fuzz::write_file(input, data, size)) abort();

@@ -22,7 +22,9 @@ void remove_scratch() {
 const std::string& scratch_dir() {
     // Never destroyed: the exit handler that removes the directory needs it.
     static const std::string* dir = [] {
-        const char* base = getenv("TMPDIR");
+        // In memory when the fuzz script offers a folder there (fuzz/run_all.sh).
+        const char* base = getenv("KIV_FUZZ_SCRATCH");
+        if (base == nullptr || *base == '\0') base = getenv("TMPDIR");
         auto* path =
             new std::string(std::string(base != nullptr ? base : "/tmp") + "/kiv-fuzz-XXXXXX");
         if (mkdtemp(path->data()) == nullptr) abort();

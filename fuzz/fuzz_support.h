@@ -8,7 +8,8 @@
 
 namespace fuzz {
 
-// A directory made with mkdtemp on first use and removed at exit.
+// A directory made with mkdtemp on first use (below $KIV_FUZZ_SCRATCH, else
+// $TMPDIR, else /tmp) and removed at exit.
 const std::string& scratch_dir();
 
 // Path of `name` inside the scratch directory.

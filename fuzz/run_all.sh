@@ -24,7 +24,13 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kiv-fuzz-run.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# The files the targets write for each input go to memory when it can be had.
+memory=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    memory=$(mktemp -d /dev/shm/kiv-fuzz-run.XXXXXX)
+    export KIV_FUZZ_SCRATCH="$memory"
+fi
+trap 'rm -rf "$scratch" ${memory:+"$memory"}' EXIT
 # The targets' own scratch folders go below it too, even when a target dies.
 export TMPDIR="$scratch"
 # Runs one target; its verdict line goes to $scratch/<name>.result.

@@ -348,6 +348,24 @@ bool KivApplicationController::restartApplication(bool updated) {
     return true;
 }
 
+void KivApplicationController::launchOnStartup(bool launch) {
+    KivAutostart autostart;
+    if (!launch) {
+        autostart.disable();
+        return;
+    }
+    QStringList arguments;
+    if (!options_.dataRoot.isEmpty()) arguments << "--data-root" << dataRoot_.root();
+    autostart.enable(text(lng::kMainWindowTitle), QCoreApplication::applicationFilePath(),
+                     arguments);
+}
+
+void KivApplicationController::applicationReopened() {
+    if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+    if (contacts_->eventsCount() > 0 && contacts_->showNextEvent()) return;
+    showMainWindow();
+}
+
 void KivApplicationController::connectWithStatus(int status, const QString& title,
                                                  const QString& description) {
     const QString account = settings_->lastAccount();
@@ -377,14 +395,6 @@ void KivApplicationController::showSettings() {
         settingsWindow_ = std::make_unique<KivSettingsWindow>(*settings_, *language_, textLookup(),
                                                               mainWindow_.get());
     settingsWindow_->showWindow();
-}
-
-void KivApplicationController::launchOnStartup(bool launch) {
-    KivAutostart autostart;
-    if (launch)
-        autostart.enable(text(lng::kMainWindowTitle), QCoreApplication::applicationFilePath());
-    else
-        autostart.disable();
 }
 
 void KivApplicationController::goOffline() {

@@ -65,6 +65,12 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     // Starts the launcher, which starts the client again once this one has
     // ended, then quits. False when the launcher could not be started.
     bool restartApplication(bool updated);
+    // Starting at login: the desktop's autostart entry for this program (with
+    // this run's data root), written or removed.
+    void launchOnStartup(bool launch);
+    // Asked to come to the front again (a second start): the next unseen
+    // event's conversation when there is one, else the main window.
+    void applicationReopened();
     // A status change asked while offline: sign in with it.
     void connectWithStatus(int status, const QString& title, const QString& description);
 
@@ -102,8 +108,6 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void showMainWindow();
     void showAbout();
     void showSettings();
-    // Adds the client to the programs started at login, or takes it away.
-    void launchOnStartup(bool launch);
     void saveScreenshotWhenListed();
 
     KivCommandLine options_;

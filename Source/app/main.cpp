@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
     KivApplicationController controller(options);
     QObject::connect(&instance, &KivSingleInstance::activationRequested, &controller,
-                     [&controller] { controller.mainWindow().show(); });
+                     [&controller] { controller.applicationReopened(); });
     QObject::connect(&app, &QApplication::aboutToQuit, &controller,
                      [&controller] { controller.applicationWillTerminate(); });
     controller.applicationDidFinishLaunching();

@@ -1,10 +1,13 @@
 #include "atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@ namespace {
 constexpr size_t kBufferSize = 1 << 20;
 
 std::atomic<atomic_file_hook_t> testHook{nullptr};
+std::atomic<bool> durable{true};
 
 void reach(AtomicFileStep step, size_t written) {
     atomic_file_hook_t hook = testHook.load(std::memory_order_relaxed);
@@ -45,11 +49,45 @@ void syncDirectory(const char* path) {
     if (dir < 0) return;
     // The rename is already visible; a failure here only weakens durability
     // across a power loss, so it is not reported as a failed replacement.
-    (void)fsync(dir);
+    (void)syncFile(dir);
     close(dir);
 }
 
+// True for "<base>.tmp.XXXXXX", the names temporaries of `base` get.
+bool isTemporaryOf(const char* name, const std::string& base) {
+    static const char kInfix[] = ".tmp.";
+    const size_t infix = sizeof kInfix - 1;
+    const size_t length = strlen(name);
+    if (length != base.size() + infix + 6 || base.compare(0, base.size(), name, base.size()) != 0)
+        return false;
+    if (memcmp(name + base.size(), kInfix, infix) != 0) return false;
+    for (const char* p = name + base.size() + infix; *p != '\0'; ++p)
+        if (!isalnum(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
 }  // namespace
+
+void removeLeftoverTemporaries(const char* target) {
+    if (target == nullptr || *target == '\0') return;
+    const std::string directory = directoryOf(target);
+    const char* slash = strrchr(target, '/');
+    const std::string base = slash != nullptr ? slash + 1 : target;
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, base)) continue;
+        const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st;
+        // A writer that is alive holds its lock; a killed one left the file unlocked.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
 
 AtomicFile::AtomicFile(const char* target)
     : target_(nullptr),
@@ -68,7 +106,15 @@ AtomicFile::AtomicFile(const char* target)
     if (target_ == nullptr || tempPath_ == nullptr || buffer_ == nullptr) return;
     memcpy(tempPath_, target, length);
     memcpy(tempPath_ + length, kSuffix, sizeof kSuffix);
+    removeLeftoverTemporaries(target);
     fd_ = mkostemp(tempPath_, O_CLOEXEC);  // mode 0600
+    // Locked while this process lives: a locked temporary is never taken
+    // for a leftover of a killed writer.
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        close(fd_);
+        unlink(tempPath_);
+        fd_ = -1;
+    }
     failed_ = fd_ < 0;
 }
 
@@ -129,7 +175,7 @@ bool AtomicFile::copyFrom(int source, off_t from, off_t length) {
 bool AtomicFile::syncAndRename(bool closeFirst) {
     if (!flush()) return false;
     failed_ = true;  // from here on, nothing more may be written
-    if (fsync(fd_) != 0) return false;
+    if (syncFile(fd_) != 0) return false;
     if (closeFirst) {
         int fd = fd_;
         fd_ = -1;
@@ -170,6 +216,14 @@ int makePrivateDirectories(const char* path) {
         if (errno != EEXIST || stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     }
     return 0;
+}
+
+int syncFile(int fd) {
+    return durable.load(std::memory_order_relaxed) ? fsync(fd) : 0;
+}
+
+void setAtomicFileDurable(bool sync) {
+    durable.store(sync, std::memory_order_relaxed);
 }
 
 void setAtomicFileTestHook(atomic_file_hook_t hook) {

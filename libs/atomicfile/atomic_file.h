@@ -2,7 +2,8 @@
 // contents go to a temporary file in the target's directory, which is synced
 // and renamed over the target; the directory is synced after the rename. A
 // crash, a kill or a full disk at any moment leaves either the old file or the
-// new one, each whole.
+// new one, each whole; a temporary left by a killed process is removed the
+// next time the file is opened or replaced.
 #pragma once
 
 #include <sys/types.h>
@@ -47,9 +48,21 @@ class AtomicFile {
     size_t written_;
 };
 
+// Removes the temporaries of `target` that a killed process left behind
+// ("<target>.tmp.XXXXXX" that no live writer holds locked). Called before
+// every replacement and by the readers when they open their file.
+void removeLeftoverTemporaries(const char* target);
+
 // Creates each missing directory of `path` with mode 0700 (the files inside
 // hold account data); existing directories are left as they are. 0 or -1.
 int makePrivateDirectories(const char* path);
+
+// fsync(fd), unless syncing is switched off. 0 or -1.
+int syncFile(int fd);
+
+// Fuzzing only: with false, nothing is synced to the disk (no power is lost
+// under a fuzzer, and a sync per input would make it crawl).
+void setAtomicFileDurable(bool sync);
 
 // Test-only: a function called at each step of every replacement, so that a
 // test can kill the process at a chosen moment. `written` is the number of

@@ -77,7 +77,7 @@ bool indexFile(int fd, const char* path, HistoryIndex* index) {
     if (validEnd < 0) return false;
     if (static_cast<uint64_t>(validEnd) == fileSize) return true;
     if (!saveDamagedCopy(fd, path, fileSize)) return false;
-    return ftruncate(fd, validEnd) == 0 && fsync(fd) == 0;
+    return ftruncate(fd, validEnd) == 0 && syncFile(fd) == 0;
 }
 
 bool indexFileOrFail(int fd, const char* path, HistoryIndex* index) {
@@ -92,6 +92,7 @@ bool indexFileOrFail(int fd, const char* path, HistoryIndex* index) {
 
 TImHistory* dovOpenHistory(const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') return nullptr;
+    removeLeftoverTemporaries(fileName);
     int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     HistoryIndex* index = new (std::nothrow) HistoryIndex;

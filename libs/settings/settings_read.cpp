@@ -1,14 +1,18 @@
 // Reading a settings file into a tree, byte by byte.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "imsettings.h"
 
+#include "atomic_file.h"
+
 namespace {
 
-constexpr size_t kBufferStep = 512;
+constexpr size_t kFirstCapacity = 512;
 
-// A text buffer that grows by kBufferStep bytes and stays terminated.
+// A text buffer that stays terminated and doubles when full, so that a line
+// of any length costs time in proportion to its length.
 class TextBuffer {
   public:
     TextBuffer() = default;
@@ -18,10 +22,12 @@ class TextBuffer {
 
     bool push(int c) {
         if (length_ + 1 >= capacity_) {
-            char* grown = static_cast<char*>(realloc(data_, capacity_ + kBufferStep));
+            if (capacity_ > SIZE_MAX / 2) return false;
+            const size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
+            char* grown = static_cast<char*>(realloc(data_, capacity));
             if (grown == nullptr) return false;
             data_ = grown;
-            capacity_ += kBufferStep;
+            capacity_ = capacity;
         }
         data_[length_++] = static_cast<char>(c);
         data_[length_] = '\0';
@@ -129,6 +135,7 @@ int parse(FILE* file, TSettings* st) {
 
 int dovSettingsRead(TSettings* st, const char* filename) {
     if (st == nullptr || filename == nullptr) return -1;
+    removeLeftoverTemporaries(filename);
     FILE* file = fopen(filename, "rbe");
     if (file == nullptr) return -1;
     int result = parse(file, st);

@@ -109,9 +109,12 @@ TEST_F(HistoryDurability, KillDuringARewriteLeavesTheOldOrTheNewFileWhole) {
             std::string after = fileBytes(dir_.path());
             EXPECT_EQ(after == expected, s.renamed) << op.name;
             EXPECT_EQ(after == original_, !s.renamed) << op.name;
+            EXPECT_EQ(kivtest::temporariesOf(dir_.path()).size(), s.renamed ? 0u : 1u) << op.name;
             HistoryHandle ph(dovOpenHistory(dir_.path().c_str()));
             ASSERT_TRUE(ph);
             EXPECT_EQ(fileBytes(dir_.path()), after) << op.name << ": reopening changed the file";
+            EXPECT_TRUE(kivtest::temporariesOf(dir_.path()).empty())
+                << op.name << ": the killed writer's temporary is still there";
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine.h"
+#include "event_queue.h"
 #include "event_recorder.h"
 #include "improto.h"
 #include "scripted_peer.h"
@@ -18,6 +19,18 @@ namespace kivtest {
 
 // A packet code without a body layout: it decodes to nothing and is delivered.
 constexpr uint32_t PLAIN_MSG = 0x1050;
+
+// Waits until `condition` holds (state of the core that no callback
+// announces), looking every millisecond; false after limitMs.
+template <typename Condition>
+bool eventually(Condition condition, int limitMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class SignedInTest : public ::testing::Test {
   protected:

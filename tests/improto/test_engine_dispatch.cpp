@@ -23,12 +23,10 @@ TEST_F(SignedInTest, DeclinedEventsWaitWithoutSpinningAndFollowALaterOne) {
     std::atomic<bool> ready{false};
     recorder.setRule([&](const RecordedEvent&) { return ready ? 0 : 1; });
     ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 1) + framePacket(PLAIN_MSG, 2)));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (recorder.offers() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(recorder.waitForOffers(2));
     ASSERT_EQ(recorder.offers(), 2);
 
+    // Two seconds of watching: the event thread must not spin on the declined events.
     const double cpuBefore = processCpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_LT(processCpuSeconds() - cpuBefore, 0.2);
@@ -46,8 +44,11 @@ TEST_F(SignedInTest, DeclinedEventsWaitWithoutSpinningAndFollowALaterOne) {
 // An event for a connection without a callback is dropped as handled.
 TEST_F(SignedInTest, EventWithoutCallbackIsDropped) {
     dovSetHandler(pcon, nullptr, nullptr);
-    ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 1)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The new ping period shows that the packet before it was read and queued;
+    // an empty queue then, that both were dispatched to no callback.
+    ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 1) +
+                          framePacket(ZOLM_CS_CONNECTION_PARAMS, 0, le32Bytes(7))));
+    ASSERT_TRUE(eventually([&] { return dovPingPeriod(pcon) == 7 && event_backlog(pcon) == 0; }));
     recorder.attach(pcon);
     ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 2)));
     ASSERT_TRUE(recorder.waitFor(1));

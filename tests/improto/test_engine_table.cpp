@@ -80,7 +80,7 @@ TEST(SlotReuse, StaleEventsAreDiscarded) {
     ASSERT_TRUE(blockerPeer.send(framePacket(PLAIN_MSG, 1)));
     ASSERT_TRUE(gate.waitEntered());
     ASSERT_TRUE(oldPeer.send(framePacket(PLAIN_MSG, 2) + framePacket(PLAIN_MSG, 3)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(eventually([&] { return event_backlog(old) == 2; }));
 
     const uint32_t slot = old->connectNo;
     ASSERT_EQ(dovFree(old), DOV_OK);
@@ -90,12 +90,13 @@ TEST(SlotReuse, StaleEventsAreDiscarded) {
     auto signingIn = std::async(std::launch::async, [&] { return signIn(reuser, newPeer); });
     gate.release();
     ASSERT_EQ(signingIn.get(), DOV_OK);
-    ASSERT_TRUE(newPeer.send(framePacket(PLAIN_MSG, 4)));
-    ASSERT_TRUE(newEvents.waitFor(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Anything stale would come before the second packet of the new object.
+    ASSERT_TRUE(newPeer.send(framePacket(PLAIN_MSG, 4) + framePacket(PLAIN_MSG, 5)));
+    ASSERT_TRUE(newEvents.waitFor(2));
     const std::vector<RecordedEvent> got = newEvents.accepted();
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].seq, 4u);
+    EXPECT_EQ(got[1].seq, 5u);
     EXPECT_EQ(oldEvents.accepted().size(), 0u);
 
     EXPECT_EQ(dovFree(blocker), DOV_OK);

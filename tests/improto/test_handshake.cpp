@@ -119,14 +119,20 @@ TEST_P(HeldBackTest, PacketsBeforeTheLoginAnswer) {
     PeerPacket login;
     answerHello(&login);
     ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 100) + framePacket(PLAIN_MSG, 101)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Both are held back before the answer comes.
+    ASSERT_TRUE(eventually([&] { return event_backlog(pcon) == 2; }));
     ASSERT_TRUE(peer.send(framePacket(GetParam().answer, login.seq, lpsBytes("no"))));
     ASSERT_EQ(connecting.get(), GetParam().result);
     if (GetParam().delivered > 0) {
-        ASSERT_TRUE(recorder.waitFor(GetParam().delivered));
+        // Anything delivered twice or late would come before this last packet.
+        ASSERT_TRUE(peer.send(framePacket(PLAIN_MSG, 100 + GetParam().delivered)));
+        ASSERT_TRUE(recorder.waitFor(GetParam().delivered + 1));
+    } else {
+        // A failed login drops what it held back before dovConnect returns.
+        EXPECT_EQ(event_backlog(pcon), 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::vector<RecordedEvent> got = recorder.accepted();
+    std::vector<RecordedEvent> got = recorder.accepted();
+    if (GetParam().delivered > 0) got.pop_back();
     ASSERT_EQ(got.size(), GetParam().delivered);
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].seq, 100 + i);
 }
@@ -188,7 +194,7 @@ TEST_F(HandshakeTest, ConnectionParametersBeforeLoginDoNotStartPings) {
     PeerPacket login;
     answerHello(&login);
     ASSERT_TRUE(peer.send(framePacket(ZOLM_CS_CONNECTION_PARAMS, 0, le32Bytes(1))));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(eventually([&] { return dovPingPeriod(pcon) == 1; }));
     {
         std::lock_guard<std::mutex> lock(pcon->mutex);
         EXPECT_EQ(pcon->next_ping, 0);

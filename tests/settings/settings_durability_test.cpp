@@ -1,6 +1,9 @@
 // A kill or a full disk during a settings write keeps the old file whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -64,7 +67,32 @@ TEST_F(SettingsDurability, KillDuringAWriteLeavesTheOldOrTheNewFile) {
         });
         ASSERT_EQ(outcome.signal, SIGKILL);
         EXPECT_EQ(fileBytes(path_), renamed ? newBytes : old_);
+        EXPECT_EQ(kivtest::temporariesOf(path_).size(), renamed ? 0u : 1u);
+        SettingsHandle read = newTree();
+        EXPECT_EQ(dovSettingsRead(read.get(), path_.c_str()), 0);
+        EXPECT_TRUE(kivtest::temporariesOf(path_).empty());
     }
+}
+
+// Only a temporary no live writer holds is removed; other names are left alone.
+TEST_F(SettingsDurability, TemporaryOfALiveWriterAndLookAlikesStay) {
+    const std::string live = path_ + ".tmp.Live01";
+    const std::string dead = path_ + ".tmp.Dead01";
+    const std::string others[] = {path_ + ".tmp.short", path_ + ".tmpx123456", path_ + ".old"};
+    for (const std::string& name : {live, dead}) writeBytes(name, "partial");
+    for (const std::string& name : others) writeBytes(name, "kept");
+    const int lock = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    SettingsHandle read = newTree();
+    EXPECT_EQ(dovSettingsRead(read.get(), path_.c_str()), 0);
+    EXPECT_EQ(kivtest::temporariesOf(path_), std::vector<std::string>{"data.vtq.tmp.Live01"});
+    for (const std::string& name : others) EXPECT_EQ(fileBytes(name), "kept") << name;
+
+    close(lock);
+    EXPECT_EQ(dovSettingsWrite(read.get(), path_.c_str()), 0);
+    EXPECT_TRUE(kivtest::temporariesOf(path_).empty());
 }
 
 TEST_F(SettingsDurability, FullDiskFailsTheWriteAndKeepsTheFile) {

@@ -39,6 +39,12 @@ std::vector<RecordedEvent> EventRecorder::accepted() const {
     return accepted_;
 }
 
+bool EventRecorder::waitForOffers(int count, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return offers_ >= count; });
+}
+
 int EventRecorder::offers() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return offers_;

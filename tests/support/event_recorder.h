@@ -33,6 +33,8 @@ class EventRecorder {
     std::vector<RecordedEvent> accepted() const;
     // Every offer, accepted or declined.
     int offers() const;
+    // Waits until `count` offers were made; false after timeoutMs.
+    bool waitForOffers(int count, int timeoutMs = 5000);
 
   private:
     mutable std::mutex mutex_;

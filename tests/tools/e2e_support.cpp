@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <charconv>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -37,7 +38,10 @@ int port_after(const std::string& line, const std::string& key) {
     size_t at = line.find(key + "=");
     if (at == std::string::npos) return 0;
     size_t colon = line.find(':', at);
-    return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    if (colon == std::string::npos) return 0;
+    int port = 0;
+    std::from_chars(line.data() + colon + 1, line.data() + line.size(), port);
+    return port;
 }
 
 std::string text_of(const char* s) {

@@ -1,5 +1,7 @@
 // Directory search and profile answers.
+#include <charconv>
 #include <ctime>
+#include <string_view>
 
 #include "service.h"
 #include "text_codec.h"
@@ -48,14 +50,22 @@ std::string field(const Person& p, const std::string& name) {
     return it == p.profile.end() ? std::string() : it->second;
 }
 
+// The decimal number at the start of text, or 0.
+int leading_number(std::string_view text) {
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 // Birthday as "YYYY-MM-DD": year, month and day, or zeros.
 void birth_date(const Person& p, int& year, int& month, int& day) {
     std::string b = field(p, "Birthday");
     year = month = day = 0;
     if (b.size() != 10 || b[4] != '-' || b[7] != '-') return;
-    year = std::atoi(b.substr(0, 4).c_str());
-    month = std::atoi(b.substr(5, 2).c_str());
-    day = std::atoi(b.substr(8, 2).c_str());
+    const std::string_view date(b);
+    year = leading_number(date.substr(0, 4));
+    month = leading_number(date.substr(5, 2));
+    day = leading_number(date.substr(8, 2));
 }
 
 int age_of(const Person& p) {
@@ -97,9 +107,9 @@ bool matches(const Person& p, uint32_t param, const std::string& value) {
         case kBirthday:
             return field(p, "Birthday") == value;
         case kAgeFrom:
-            return age_of(p) >= std::atoi(value.c_str());
+            return age_of(p) >= leading_number(value);
         case kAgeTo:
-            return age_of(p) >= 0 && age_of(p) <= std::atoi(value.c_str());
+            return age_of(p) >= 0 && age_of(p) <= leading_number(value);
         case kOnline:
             return value != "1" || p.presence.status != 0;
         case kCity:

@@ -24,7 +24,8 @@ void TrafficLog::write(int session, const std::string& who, const std::string& l
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[16];
-    if (std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm) == 0) std::strcpy(stamp, "--:--:--");
+    if (std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm) == 0)
+        std::snprintf(stamp, sizeof stamp, "--:--:--");
     // Names and addresses come from clients: control characters would forge lines.
     std::string text = (who.empty() ? "-" : who) + " " + line;
     for (char& c : text)

@@ -3,6 +3,7 @@
 #include "core_settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace probe {
@@ -13,7 +14,7 @@ bool parse_number(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 9 ||
         text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    value = std::atoi(text.c_str());
+    std::from_chars(text.data(), text.data() + text.size(), value);
     return value >= low && value <= high;
 }
 

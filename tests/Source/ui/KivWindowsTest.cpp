@@ -257,3 +257,35 @@ TEST_F(WindowsTest, EveryControlHasAnAccessibleName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageBoxAlerts, OneAtATimeAndAnswersWithTheButtonPressed) {
+    KivMessageBoxAlertPresenter presenter;
+    std::vector<int> answers;
+    KivAlert first;
+    first.title = "First";
+    first.buttons = {"Yes", "No"};
+    KivAlert second;
+    second.title = "Second";
+    second.checkBoxText = "Remember";
+    presenter.present(first, [&](const KivAlertAnswer& a) { answers.push_back(a.button); });
+    presenter.present(second, [&](const KivAlertAnswer& a) {
+        answers.push_back(a.checkBoxChecked ? 10 + a.button : a.button);
+    });
+    QMessageBox* box = presenter.currentBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "First");
+    box->buttons().at(1)->click();  // "No"
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return presenter.currentBox() && presenter.currentBox() != box; }, 2s));
+    EXPECT_EQ(answers, std::vector<int>{1});
+    QMessageBox* next = presenter.currentBox();
+    EXPECT_EQ(next->text(), "Second");
+    next->checkBox()->setChecked(true);
+    next->defaultButton()->click();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return answers.size() == 2; }, 2s));
+    EXPECT_EQ(answers.back(), 10);
+}
+
+}  // namespace
