@@ -234,6 +234,32 @@ TEST_F(WindowsTest, SignOutAndInAgainWithTheSavedPassword) {
     EXPECT_FALSE(login().isVisible()) << "the saved password signs in without asking";
 }
 
+struct LanguageCase {
+    const char* name;
+    const char* setting;  // language/language; empty: none stored
+    const char* title;    // the sign-in window's title
+};
+
+class InterfaceLanguageTest : public WindowsTest,
+                              public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(InterfaceLanguageTest, FollowsTheSettings) {
+    if (*GetParam().setting) {
+        KivSettings settings(KivDataRoot(dir_.path()), KivSettings::globalFile());
+        settings.set("language/language", GetParam().setting);
+        settings.flush();
+    }
+    start();
+    EXPECT_EQ(login().windowTitle(), QString::fromUtf8(GetParam().title));
+    EXPECT_EQ(field<QPushButton>("signIn")->text(), text(lng::kSignInButton));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, InterfaceLanguageTest,
+                         ::testing::Values(LanguageCase{"RussianByDefault", "", "Вход"},
+                                           LanguageCase{"English", "1", "Sign in"},
+                                           LanguageCase{"UnknownIndexKeepsRussian", "7", "Вход"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WindowsTest, EveryControlHasAnAccessibleName) {
     start();
     QList<QWidget*> widgets = app_->mainWindow().findChildren<QWidget*>();
