@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     const QString mode = argc > 1 ? QString(argv[1]) : QString();
     if (mode == "baseline") return runBaseline(argc, argv);
-    if (mode == "client" && argc > 3) return runClient(argc, argv, std::atoi(argv[2]), argv[3]);
+    if (mode == "client" && argc > 3)
+        return runClient(argc, argv, QString(argv[2]).toInt(), argv[3]);
 
     return bench::runMain("startup_contact_list", [&] {
         QCoreApplication app(argc, argv);
