@@ -146,8 +146,8 @@ void listToModel(Input& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    return bench::runMain("contact_list_model", [] {
+    return bench::runMain("contact_list_model", [&] {
+        QCoreApplication app(argc, argv);
         Input input;
         statusStorm(input);
         listToModel(input);

@@ -1,7 +1,8 @@
 // The client from its start to a shown list of 10,000 contacts, signed in to
 // the stand-in, and its resident memory then; against a minimal Qt Widgets
 // window (start to shown, and its resident memory) measured in the same run.
-// Each side runs in a child process of its own, on the offscreen platform.
+// The memory a contact costs is the difference to the same client showing a
+// list of 100. Each run is a child process of its own, offscreen.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kContacts = 10000;
+constexpr int kSmallList = 100;
 constexpr int kGroups = 20;
 constexpr int kRuns = 5;
 
@@ -35,13 +37,13 @@ double residentKiB() {
     throw bench::Failure("no VmRSS");
 }
 
-std::string world() {
+std::string world(int contacts) {
     std::string json = R"({"ping_period": 30, "accounts": [{"login": "bench@quorla.test",
         "password": "bench-password", "nickname": "Bench", "groups": [)";
     for (int g = 0; g < kGroups; ++g)
         json += (g ? "," : "") + std::string(R"({"name": "Group )") + std::to_string(g) + "\"}";
     json += R"(], "contacts": [)";
-    for (int c = 0; c < kContacts; ++c) {
+    for (int c = 0; c < contacts; ++c) {
         json += (c ? "," : "") + std::string(R"({"email": "person)") + std::to_string(c) +
                 R"(@quorla.test", "nick": "Person )" + std::to_string(c) + R"(", "group": )" +
                 std::to_string(c % kGroups) + "}";
@@ -65,7 +67,7 @@ int runBaseline(int argc, char** argv) {
 
 // Child: the client signs in and shows the list; prints the milliseconds
 // from start to shown, from the sign-in's end to shown, and resident KiB.
-int runClient(int argc, char** argv, int port, const QString& passwordFile) {
+int runClient(int argc, char** argv, int port, const QString& passwordFile, int groups) {
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
@@ -87,7 +89,7 @@ int runClient(int argc, char** argv, int port, const QString& passwordFile) {
             view.viewport()->repaint();
             QApplication::processEvents();
             const qint64 shown = clock.nsecsElapsed();
-            if (signedIn < 0 || view.model()->rowCount() != kGroups) {
+            if (signedIn < 0 || view.model()->rowCount() != groups) {
                 std::fprintf(stderr, "the list is not what was sent\n");
                 QApplication::exit(1);
                 return;
@@ -121,12 +123,13 @@ int main(int argc, char** argv) {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     const QString mode = argc > 1 ? QString(argv[1]) : QString();
     if (mode == "baseline") return runBaseline(argc, argv);
-    if (mode == "client" && argc > 3)
-        return runClient(argc, argv, QString(argv[2]).toInt(), argv[3]);
+    if (mode == "client" && argc > 4)
+        return runClient(argc, argv, QString(argv[2]).toInt(), argv[3], QString(argv[4]).toInt());
 
     return bench::runMain("startup_contact_list", [&] {
         QCoreApplication app(argc, argv);
-        e2e::DevServer server(world(), "off");
+        e2e::DevServer server(world(kContacts), "off");
+        e2e::DevServer small(world(kSmallList), "off");
         QTemporaryDir dir;
         const QString passwordFile = dir.filePath("password");
         QFile file(passwordFile);
@@ -134,13 +137,17 @@ int main(int argc, char** argv) {
         file.write("bench-password\n");
         file.close();
 
-        std::vector<double> baseStart, baseRss, start, afterSignIn, rss;
+        std::vector<double> baseStart, baseRss, start, afterSignIn, rss, smallRss;
         for (int run = 0; run < kRuns; ++run) {
             const Figures base = runChild({"baseline"});
             baseStart.push_back(base.startMs);
             baseRss.push_back(base.residentKiB);
+            const QString groups = QString::number(kGroups);
             const Figures client =
-                runChild({"client", QString::number(server.port()), passwordFile});
+                runChild({"client", QString::number(server.port()), passwordFile, groups});
+            smallRss.push_back(
+                runChild({"client", QString::number(small.port()), passwordFile, groups})
+                    .residentKiB);
             start.push_back(client.startMs);
             afterSignIn.push_back(client.afterSignInMs);
             rss.push_back(client.residentKiB);
@@ -153,8 +160,12 @@ int main(int argc, char** argv) {
                      baselineMs, "minimal_window_shown");
         bench::printPair("resident_memory_10000_contacts", bench::median(rss) / 1024,
                          "minimal_window_resident_memory", baselineKiB / 1024, "MiB");
-        const double perContact = (bench::median(rss) - baselineKiB) * 1024 / kContacts;
-        bench::print("memory_growth_per_contact", perContact, "B", baselineKiB * 1024 / kContacts,
-                     "minimal_window_resident_memory_per_10000th");
+        // Per contact: the 10,000-contact client less the 100-contact one; its
+        // baseline the minimal window's whole memory spread over as many.
+        const double perContact =
+            (bench::median(rss) - bench::median(smallRss)) * 1024 / (kContacts - kSmallList);
+        bench::print("memory_per_contact", perContact, "B",
+                     baselineKiB * 1024 / (kContacts - kSmallList),
+                     "minimal_window_resident_memory_per_contact");
     });
 }

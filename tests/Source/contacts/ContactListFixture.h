@@ -75,7 +75,7 @@ inline KivContactListSnapshot generatedList(int contacts, int groups) {
 }
 
 inline KivContactListSnapshot listOf(const std::vector<ContactSpec>& specs,
-                                     std::vector<quint32> groupIds = {0}) {
+                                     const std::vector<quint32>& groupIds = {0}) {
     KivContactListSnapshot list;
     for (quint32 id : groupIds) list.groups.push_back({QStringLiteral("G%1").arg(id), id, id});
     quint32 n = 0;
@@ -106,6 +106,7 @@ class ContactListTest : public ::testing::Test {
     // Display texts of the top-level rows, or of one group's rows.
     std::vector<std::string> shown(const QModelIndex& parent = {}) {
         std::vector<std::string> texts;
+        texts.reserve(static_cast<size_t>(model().rowCount(parent)));
         for (int r = 0; r < model().rowCount(parent); ++r)
             texts.push_back(model().index(r, 0, parent).data().toString().toStdString());
         return texts;

@@ -207,12 +207,12 @@ INSTANTIATE_TEST_SUITE_P(Pages, SettingsWindowPages,
                                            "tbiLanguage"),
                          [](const auto& info) { return std::string(info.param).substr(3); });
 
-// Pictures of every page for a person to look at (screenshots/settings-*.png
-// beside the test program; KIV_TEST_XVFB=1 draws them on a virtual display).
+// Pictures of every page for a person to look at (settings-*.png in the build
+// tree's screenshots folder; KIV_TEST_XVFB=1 draws them on a virtual display).
 TEST_F(SettingsWindowWidgets, ScreenshotsOfEveryPage) {
     Opened opened = open();
     KivSettingsWindow& w = *opened.window;
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    const QString dir = QStringLiteral(KIV_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
     for (const QString& page : KivSettingsController::pageIdentifiers()) {
         choosePage(w, page.toLatin1().constData());

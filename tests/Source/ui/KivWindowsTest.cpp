@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -233,6 +234,51 @@ TEST_F(WindowsTest, SignOutAndInAgainWithTheSavedPassword) {
     ASSERT_TRUE(kivtest::waitUntil([&] { return signedIn(); }, 10s));
     EXPECT_FALSE(login().isVisible()) << "the saved password signs in without asking";
 }
+
+TEST_F(WindowsTest, ReopeningWithAnUnseenMessageOpensItsConversation) {
+    start();
+    typeSignIn("ann", "ann-secret");
+    ASSERT_TRUE(kivtest::waitUntil([&] { return signedIn(); }, 10s));
+    KivContactListController& contacts = app_->sharedContactsContainer();
+    QSignalSpy conversations(&contacts, &KivContactListController::conversationRequested);
+
+    app_->mainWindow().hide();
+    app_->applicationReopened();
+    EXPECT_TRUE(app_->mainWindow().isVisible()) << "no event: the main window comes back";
+    EXPECT_EQ(conversations.count(), 0);
+
+    ASSERT_EQ(server_.control("send bob@kiv.test ann@kiv.test Are you there?").rfind("ok", 0), 0u);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return contacts.eventsCount() > 0; }, 10s));
+    app_->applicationReopened();
+    ASSERT_EQ(conversations.count(), 1);
+    EXPECT_EQ(conversations.at(0).at(0).toString(), "bob@kiv.test");
+}
+
+struct LanguageCase {
+    const char* name;
+    const char* setting;  // language/language; empty: none stored
+    const char* title;    // the sign-in window's title
+};
+
+class InterfaceLanguageTest : public WindowsTest,
+                              public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(InterfaceLanguageTest, FollowsTheSettings) {
+    if (*GetParam().setting) {
+        KivSettings settings(KivDataRoot(dir_.path()), KivSettings::globalFile());
+        settings.set("language/language", GetParam().setting);
+        settings.flush();
+    }
+    start();
+    EXPECT_EQ(login().windowTitle(), QString::fromUtf8(GetParam().title));
+    EXPECT_EQ(field<QPushButton>("signIn")->text(), text(lng::kSignInButton));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, InterfaceLanguageTest,
+                         ::testing::Values(LanguageCase{"RussianByDefault", "", "Вход"},
+                                           LanguageCase{"English", "1", "Sign in"},
+                                           LanguageCase{"UnknownIndexKeepsRussian", "7", "Вход"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsTest, EveryControlHasAnAccessibleName) {
     start();
