@@ -2,7 +2,10 @@
 
 #include <QTextDocument>
 
+#include <ctime>
+
 #include "KivDataRoot.h"
+#include "KivHistoryObserver.h"
 #include "KivRtfWriter.h"
 #include "imhistory.h"
 
@@ -27,7 +30,7 @@ QStringList KivHistory::spamFile(const QString& account) {
     return {KivDataRoot::escapeName(account), QStringLiteral("spam_history.vtq")};
 }
 
-KivHistory::KivHistory(const KivDataRoot& root, const QStringList& file) {
+KivHistory::KivHistory(const KivDataRoot& root, const QStringList& file) : file_(file) {
     const QString path = root.prepare(file);
     if (!path.isEmpty()) handle_ = dovOpenHistory(path.toUtf8().constData());
 }
@@ -61,7 +64,31 @@ bool KivHistory::addMessage(const char* email, const char* text, const char* pho
     message.flags = int(flags);
     message.dir = TImDirection(direction);
     message.time = time_t(date);
-    return dovAddToHistory(handle_, &message) > 0;
+    const int count = dovAddToHistory(handle_, &message);
+    if (count <= 0) return false;
+    if (observer_) {
+        // The record as stored, with the time the library filled in.
+        message.id = unsigned(count - 1);
+        if (message.time == 0) message.time = time(nullptr);
+        if (auto stored = KivHistoryMessage::fromRecord(message))
+            observer_->historyAppended(*this, *stored);
+    }
+    return true;
+}
+
+int KivHistory::recordCount() const {
+    if (!handle_) return 0;
+    pthread_mutex_lock(&handle_->mutex);
+    const int count = handle_->count;
+    pthread_mutex_unlock(&handle_->mutex);
+    return count;
+}
+
+QList<KivHistoryMessage> KivHistory::readMessages(int from, int count) const {
+    if (!handle_ || from < 0 || count <= 0) return {};
+    TImMessage* records = nullptr;
+    const int read = dovReadFromHistory(handle_, from, count, &records);
+    return convert(records, read);
 }
 
 QList<KivHistoryMessage> KivHistory::convert(TImMessage* records, int read) const {
@@ -97,15 +124,20 @@ QDateTime KivHistory::lastMessageTime() const {
 bool KivHistory::deleteMessagesWithId(const QList<unsigned int>& ids) {
     if (!handle_ || ids.isEmpty()) return false;
     QList<unsigned int> copy = ids;
-    return dovDeleteFromHistory(handle_, copy.data(), int(copy.size())) >= 0;
+    return rewritten(dovDeleteFromHistory(handle_, copy.data(), int(copy.size())) >= 0);
 }
 
 bool KivHistory::clear() {
-    return handle_ && dovDeleteAllFromHistory(handle_) == 0;
+    return handle_ && rewritten(dovDeleteAllFromHistory(handle_) == 0);
 }
 
 bool KivHistory::mergeWith(const KivHistory& other) {
-    return handle_ && other.handle_ && dovMergeHistories(handle_, other.handle_) == 0;
+    return handle_ && other.handle_ && rewritten(dovMergeHistories(handle_, other.handle_) == 0);
+}
+
+bool KivHistory::rewritten(bool done) {
+    if (done && observer_) observer_->historyRewritten(*this);
+    return done;
 }
 
 int KivHistory::packColor(const QColor& color) {

@@ -19,6 +19,7 @@
 #include "KivHistoryMessage.h"
 
 class KivDataRoot;
+class KivHistoryObserver;
 class QTextDocument;
 struct TImHistory;
 
@@ -40,6 +41,15 @@ class KivHistory {
 
     bool isOpen() const { return handle_ != nullptr; }
     TImHistory* handle() const { return handle_; }
+    // The path components below the data root it was opened with.
+    const QStringList& file() const { return file_; }
+
+    // Told of every append, delete, clear and merge (null: nobody).
+    void setObserver(KivHistoryObserver* observer) { observer_ = observer; }
+    // The number of records in the file.
+    int recordCount() const;
+    // Up to `count` messages from record index `from` on, oldest first.
+    QList<KivHistoryMessage> readMessages(int from, int count) const;
 
     // Stores a message: its RTF when `rtf` is given (the plain text is then
     // not stored), else the plain text. `direction` is 0 (received) or 1
@@ -70,6 +80,10 @@ class KivHistory {
 
   private:
     QList<KivHistoryMessage> convert(TImMessage* records, int read) const;
+    // Tells the observer when `done`; returns it.
+    bool rewritten(bool done);
 
     TImHistory* handle_ = nullptr;
+    QStringList file_;
+    KivHistoryObserver* observer_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "KivIncomingMessage.h"
 #include "KivLanguage.h"
 #include "KivMainThread.h"
+#include "KivMessage.h"
 #include "KivRtfReader.h"
 #include "KivSettings.h"
 #include "KivTextTransforms.h"
@@ -27,14 +28,6 @@ enum Text {
     kNotAuthorized = 677,
 };
 
-// Plain text of a message in the conversation's font, in black.
-QTextCharFormat blackText() {
-    QTextCharFormat black;
-    black.setFont(KivConversationDocument::baseFont());
-    black.setForeground(QColor(Qt::black));
-    return black;
-}
-
 void insertPlain(QTextDocument& body, const QString& text, const QTextCharFormat& format) {
     body.setDefaultFont(format.font());
     QTextCursor(&body).insertText(text, format);
@@ -46,6 +39,13 @@ void insertRich(QTextDocument& body, const QTextDocumentFragment& rich) {
 }
 
 }  // namespace
+
+QTextCharFormat KivMessageWindowContentController::blackText() {
+    QTextCharFormat black;
+    black.setFont(KivConversationDocument::baseFont());
+    black.setForeground(QColor(Qt::black));
+    return black;
+}
 
 KivMessageWindowContentController::KivMessageWindowContentController(
     const KivContactData& contact, KivHistory& history, const KivSmilesSetController& smiles,
@@ -155,6 +155,10 @@ void KivMessageWindowContentController::updateHistory(const QString& text, const
 void KivMessageWindowContentController::showIncoming(const KivIncomingMessage& message,
                                                      bool store) {
     assertMainThread();
+    if (message.flags & kFlagWakeup) {
+        receiveBuzz();
+        return;
+    }
     if (message.flags & kFlagSmsReport) {
         updateHistory(message.text, message.phone, message.flags, 0, false);
         return;

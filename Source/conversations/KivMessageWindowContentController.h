@@ -13,14 +13,20 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "KivConversationDocument.h"
 #include "KivInputFormatting.h"
 #include "KivOptionRecords.h"
+#include "KivRequestAnswers.h"
 #include "KivSmileTextDocument.h"
 #include "KivSmsPage.h"
+#include "KivWakeupLimit.h"
 
+class KivConnection;
 class KivContactData;
+class KivMessage;
 struct KivIncomingMessage;
 class KivHistory;
 class KivLanguage;
@@ -38,7 +44,7 @@ struct KivAntispamPanel {
     QString text;
 };
 
-class KivMessageWindowContentController : public QObject {
+class KivMessageWindowContentController : public QObject, public KivMessageDeliveryAnswer {
     Q_OBJECT
 
   public:
@@ -46,6 +52,8 @@ class KivMessageWindowContentController : public QObject {
     static constexpr quint32 kFlagTyping = 0x400;
     static constexpr quint32 kFlagSms = 0x800;
     static constexpr quint32 kFlagSmsReport = 0x2000;
+    static constexpr quint32 kFlagWakeup = 0x4000;
+    static constexpr int kMaxMessageLength = 10000;
     // How long the typing indicator stays after the contact's last typing
     // notice, and how often the user's own typing is announced at most.
     static constexpr std::chrono::milliseconds kTypingIndicatorTime{11000};
@@ -164,6 +172,40 @@ class KivMessageWindowContentController : public QObject {
     // The user's own photo album: "/<domain name>/<user>/_myphoto".
     static QString ownPhotosPath(const QString& domainName, const QString& user);
 
+    // Sending (see KivMessageWindowContentSending.cpp). Without a connection
+    // nothing is sent; typing notices go out through it as well.
+    void setConnection(KivConnection* connection);
+    // Sends what the shown page holds: a message (to the ticked recipients
+    // while multicast is on) or an SMS.
+    void buttonSendPressed();
+    // Sends the message input; `recipients` empty: to the contact, with
+    // delivery tracking. False when nothing went out (the input keeps it).
+    bool sendText(const QStringList& recipients = {});
+    bool sendSMS();
+    // The multicast recipients in list order (the list's ticked contacts).
+    void setMulticastRecipients(const QStringList& emails) { multicastRecipients_ = emails; }
+    const QStringList& multicastRecipients() const { return multicastRecipients_; }
+    // The server's report for the message sent with `number`.
+    void messageDeliveryStatus(int number, const QString& email, int status) override;
+    // Messages still waiting for their report (or for the wait to end).
+    int waitingMessages() const { return int(sentMessages_.size()); }
+    // A click on the conversation view's text at `position`. True when it was
+    // one of the conversation's own resend links (which then sends again);
+    // any other link is the caller's, opened only when isOpenableLink().
+    bool clickedOnLink(int position);
+    static bool isOpenableLink(const QUrl& url);
+
+    // Wake-ups. The button needs an online contact in an ordinary group.
+    void toggleBuzzButton(bool online, quint32 groupId);
+    bool isBuzzButtonEnabled() const { return buzzEnabled_; }
+    // Sends a wake-up unless one went out less than a minute ago; true when sent.
+    bool buttonWakeupPressed(const QDateTime& now = QDateTime::currentDateTime());
+    void receiveBuzz();
+    // The wake-up mark: a wake-up waits to shake the window when it is in front.
+    bool buzz() const { return buzz_; }
+    // Clears the mark; true when it was set (the window shakes once).
+    bool takeBuzz();
+
     // For tests and tuning: the typing indicator's time.
     void setTypingIndicatorTime(std::chrono::milliseconds time);
 
@@ -182,6 +224,15 @@ class KivMessageWindowContentController : public QObject {
     // Open the contact's profile (to edit its phone numbers).
     void showAnketaWanted();
     void inputFocusWanted();
+    // An alert for the user (title 1000).
+    void alertWanted(const QString& text);
+    // The window should close this conversation (after sending, by option).
+    void closeWanted();
+    // Shake the window: a wake-up came or went while the conversation shows.
+    void alarmWanted();
+    // A wake-up came while the conversation was hidden: blink its tab.
+    void wakeupBlinkWanted();
+    void buzzButtonChanged(bool enabled);
 
   private:
     void appendEntry(int direction, const QString& caption, QTextDocument& body,
@@ -193,6 +244,12 @@ class KivMessageWindowContentController : public QObject {
     QString smsCaption(int direction, const QString& phone) const;
     bool currentInputHasText() const;
     void showPhoneOnlyNotice();
+    void appendServiceNotice(int caption, QTextDocument& body);
+    void appendServiceNotice(int caption, const QString& text);
+    void messageDeliveryTimedOut(KivMessage& message);
+    void resend(int index);
+    // Plain text of a message in the conversation's font, in black.
+    static QTextCharFormat blackText();
 
     const KivContactData& contact_;
     KivHistory& history_;
@@ -221,4 +278,15 @@ class KivMessageWindowContentController : public QObject {
     // conversation goes, unlike sleeping worker threads.
     QTimer typingTimer_;
     QTimer writeNotifyTimer_;
+
+    KivConnection* connection_ = nullptr;
+    QMetaObject::Connection writeNotifyLink_;
+    QStringList multicastRecipients_;
+    // Numbers only grow, so a late report never marks a newer message.
+    quint32 nextNumber_ = 0;
+    std::vector<std::unique_ptr<KivMessage>> sentMessages_;
+    std::vector<std::unique_ptr<QTextDocument>> arrayResend_;
+    KivWakeupLimit wakeupLimit_;
+    bool buzzEnabled_ = false;
+    bool buzz_ = false;
 };

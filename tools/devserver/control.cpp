@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kHelp =
     "ok commands: who | send FROM TO TEXT | send-rich FROM TO TEXT | status ACCOUNT STATUS "
     "[TITLE] | mail ACCOUNT SENDER SUBJECT | drop ACCOUNT | logout ACCOUNT REASON | "
-    "ping-period ACCOUNT SECONDS | raw ACCOUNT HEX | stall ACCOUNT SECONDS | garbage ACCOUNT "
+    "ping-period ACCOUNT SECONDS | withhold ACCOUNT COUNT | raw ACCOUNT HEX | stall ACCOUNT "
+    "SECONDS | garbage ACCOUNT "
     "BYTES | offline ACCOUNT | contacts ACCOUNT | quit";
 
 // Splits off `count` words; the rest of the line (may hold spaces) comes last.
@@ -62,7 +63,7 @@ std::string contacts_json(const Account& account) {
 bool names_account(const std::string& command) {
     static const char* const kCommands[] = {
         "send",   "send-rich",   "status", "mail",  "offline", "contacts", "drop",
-        "logout", "ping-period", "raw",    "stall", "storm",   "garbage"};
+        "logout", "ping-period", "raw",    "stall", "storm",   "garbage",  "withhold"};
     for (const char* known : kCommands)
         if (command == known) return true;
     return false;
@@ -134,6 +135,15 @@ std::string Service::control(const std::string& line, Clock::time_point now) {
         Account* account = account_arg(w);
         if (!account) return "error usage: offline ACCOUNT";
         return "ok " + std::to_string(account->offline.size());
+    }
+    if (command == "withhold") {
+        auto w = args(2);
+        Account* account = account_arg(w);
+        uint32_t count = 0;
+        if (w.size() < 3 || !account || !to_number(w[2], count))
+            return "error usage: withhold ACCOUNT COUNT";
+        account->withheld_reports = count;
+        return "ok";
     }
     if (command == "contacts") {
         auto w = args(1);

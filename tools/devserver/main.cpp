@@ -52,6 +52,7 @@ constexpr const char* kHelp =
     "  mail ACCOUNT SENDER SUBJECT    announces new mail\n"
     "  offline ACCOUNT                how many messages are stored for the account\n"
     "  contacts ACCOUNT               the account's groups and contacts (JSON)\n"
+    "  withhold ACCOUNT COUNT         no delivery report for its next COUNT messages\n"
     "  drop ACCOUNT                   closes the client's connection\n"
     "  logout ACCOUNT REASON          logs the client out with a reason number\n"
     "  ping-period ACCOUNT SECONDS    sends the client a new ping period\n"

@@ -38,7 +38,7 @@ void Service::on_message(int session, const Frame& frame) {
                                 ? auth_blob(sender->nickname, request->text_utf16)
                                 : request->text_utf16;
         message.rtf_item = request->rtf_item;
-        PendingReceipt receipt{who(session), frame.seq};
+        PendingReceipt receipt{who(session), frame.seq, (request->flags & ZOLM_MSG_TYPING) != 0};
         if (!deliver(sender->login, to, std::move(message), &receipt))
             send(session, message_status(frame.seq, MESSAGE_REJECTED_NOUSER));
     }
@@ -51,9 +51,7 @@ bool Service::deliver(const std::string& from, const std::string& to, OutMessage
     message.msg_id = next_msg_id_++;
     message.from = from;
     auto report_now = [&] {
-        if (!receipt) return;
-        int sender = session_of(receipt->sender);
-        if (sender >= 0) send(sender, message_status(receipt->seq, MESSAGE_DELIVERED));
+        if (receipt) report_delivered(*receipt);
     };
     if (!target->bot.empty()) {
         report_now();
@@ -90,9 +88,18 @@ void Service::on_receipt(int session, const Frame& frame) {
     if (!receipt) return;
     auto it = receipts_.find({who(session), receipt->msg_id});
     if (it == receipts_.end()) return;
-    if (int sender = session_of(it->second.sender); sender >= 0)
-        send(sender, message_status(it->second.seq, MESSAGE_DELIVERED));
+    report_delivered(it->second);
     receipts_.erase(it);
+}
+
+void Service::report_delivered(const PendingReceipt& receipt) {
+    Account* sender = world_.find(receipt.sender);
+    if (sender && !receipt.typing && sender->withheld_reports > 0) {
+        --sender->withheld_reports;
+        return;
+    }
+    if (int session = session_of(receipt.sender); session >= 0)
+        send(session, message_status(receipt.seq, MESSAGE_DELIVERED));
 }
 
 void Service::on_delete_offline(int session, const Frame& frame) {

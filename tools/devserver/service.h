@@ -57,8 +57,9 @@ class Service {
         uint32_t seq = 0;  // counter of the packets the server starts
     };
     struct PendingReceipt {
-        std::string sender;  // account key
-        uint32_t seq = 0;    // of the sender's request
+        std::string sender;   // account key
+        uint32_t seq = 0;     // of the sender's request
+        bool typing = false;  // for a typing notice, whose report is never withheld
     };
 
     // session_login.cpp
@@ -77,6 +78,9 @@ class Service {
     // false for an address the world does not know.
     bool deliver(const std::string& from, const std::string& to, OutMessage message,
                  const PendingReceipt* receipt);
+    // The delivered report for the sender's request, unless the sender's
+    // reports are being withheld (typing notices' reports never are).
+    void report_delivered(const PendingReceipt& receipt);
     void new_mail(Account& account, const std::string& from, const std::string& subject);
 
     // presence.cpp

@@ -57,6 +57,8 @@ struct Account {
     uint32_t unread_mail = 0;
     std::string bot;    // "echo", "rich", "moody" or empty
     Presence presence;  // what the account shows while signed in (bots: always)
+    // Delivery reports still to be held back from this account's messages.
+    uint32_t withheld_reports = 0;
 };
 
 struct DirectoryEntry {
