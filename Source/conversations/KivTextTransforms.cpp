@@ -90,6 +90,21 @@ bool isUrlCharacter(QChar c) {
     return kUrlCharacters.contains(c);
 }
 
+// Punctuation that ends a sentence is not part of a link written at its end
+// ("see http://a.test/x." opens /x); a closing bracket stays only when the
+// link opened one.
+qsizetype withoutTrailingPunctuation(const QString& text, qsizetype start, qsizetype end) {
+    static const QString kSentencePunctuation = QStringLiteral(".,?!:;");
+    while (end > start) {
+        const QChar last = text[end - 1];
+        const bool unbalancedBracket = last == u')' && text.mid(start, end - start).count(u'(') <
+                                                           text.mid(start, end - start).count(u')');
+        if (!kSentencePunctuation.contains(last) && !unbalancedBracket) break;
+        --end;
+    }
+    return end;
+}
+
 struct Letter {
     char16_t cyrillic;
     const char* latin;
@@ -140,7 +155,7 @@ void KivTextTransforms::collectHyperlinks(QTextDocument* message, const QString&
         if (start < 0 || pattern.isEmpty()) return;
         qsizetype end = start;
         while (end < text.size() && isUrlCharacter(text[end])) ++end;
-        end = std::max(end, start + pattern.size());
+        end = std::max(withoutTrailingPunctuation(text, start, end), start + pattern.size());
         const QString target = kivSafeLinkTarget(text.mid(start, end - start));
         if (!target.isEmpty()) {
             QTextCursor cursor(message);

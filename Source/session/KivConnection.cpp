@@ -65,10 +65,12 @@ KivConnection::KivConnection(KivConnectionConfig config, KivConnectionServices s
     : QObject(parent),
       config_(std::move(config)),
       services_(std::move(services)),
-      checker_(*services_.center,
-               [reachability = services_.reachability] {
-                   return reachability != nullptr && reachability->needsConnection();
-               }),
+      checker_(
+          *services_.center,
+          [reachability = services_.reachability] {
+              return reachability != nullptr && reachability->networkUp();
+          },
+          [this] { return connected_ || connecting(); }),
       alerts_(*services_.alerts, services_.text, [this] {
           openUrlInBrowser(config_.helpUrl +
                            QStringLiteral("?version=%1&mac=1").arg(config_.identity.build));
@@ -76,9 +78,7 @@ KivConnection::KivConnection(KivConnectionConfig config, KivConnectionServices s
     if (services_.reachability != nullptr) {
         // The network came back between two polls: ask at once.
         QObject::connect(services_.reachability, &KivNetworkReachability::connectionNeeded,
-                         &checker_, [this] {
-                             if (checker_.running()) checker_.checkConnection();
-                         });
+                         &checker_, &KivConnectionChecker::networkCameBack);
     }
     if (!config_.brokerHost.isEmpty()) dovSetBrokerHost(config_.brokerHost.toUtf8().constData());
     if (config_.brokerPort != 0) dovSetBrokerPorts(config_.brokerPort, config_.brokerPort);

@@ -180,7 +180,15 @@ class KivConnection : public QObject {
     // the web sign-in with `ticket`, or unchanged when it is null. Any thread.
     void sessionAuthorized(const QString& ticket, const QString& url);
 
+    // The connection alerts (see KivConnectionAlerts), one at a time.
     bool showErrorMessage(int code) { return alerts_.showErrorMessage(code); }
+    void showCriticalMessage(const QString& text) { alerts_.showCriticalMessage(text); }
+    bool showCriticalMessage(const QString& text, const QString& defaultButton,
+                             const QString& alternateButton, const QString& otherButton,
+                             std::function<void(int)> answer) {
+        return alerts_.showCriticalMessage(text, defaultButton, alternateButton, otherButton,
+                                           std::move(answer));
+    }
 
     // The 32-bit colour number of a rich text's background.
     static quint32 colourNumber(const QColor& colour);

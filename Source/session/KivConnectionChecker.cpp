@@ -4,14 +4,19 @@
 #include "KivNotificationCenter.h"
 
 KivConnectionChecker::KivConnectionChecker(KivNotificationCenter& center,
-                                           std::function<bool()> needsConnection, QObject* parent)
-    : QObject(parent), center_(center), needsConnection_(std::move(needsConnection)) {
+                                           std::function<bool()> networkUp,
+                                           std::function<bool()> sessionBusy, QObject* parent)
+    : QObject(parent),
+      center_(center),
+      networkUp_(std::move(networkUp)),
+      sessionBusy_(std::move(sessionBusy)) {
     timer_.setInterval(std::chrono::seconds(5));
     connect(&timer_, &QTimer::timeout, this, &KivConnectionChecker::checkConnection);
 }
 
 void KivConnectionChecker::start() {
     assertMainThread();
+    wasUp_ = networkUp_ && networkUp_();
     timer_.start();
 }
 
@@ -21,5 +26,19 @@ void KivConnectionChecker::stop() {
 }
 
 void KivConnectionChecker::checkConnection() {
-    if (needsConnection_ && needsConnection_()) center_.post(QStringLiteral("KivReconnect"));
+    const bool up = networkUp_ && networkUp_();
+    const bool cameBack = up && !wasUp_;
+    wasUp_ = up;
+    if (cameBack) askForReconnect();
+}
+
+void KivConnectionChecker::networkCameBack() {
+    if (!running()) return;
+    wasUp_ = true;
+    askForReconnect();
+}
+
+void KivConnectionChecker::askForReconnect() {
+    if (sessionBusy_ && sessionBusy_()) return;
+    center_.post(QStringLiteral("KivReconnect"));
 }

@@ -1,5 +1,8 @@
-// While a session is wanted, asks every 5 seconds whether the network needs a
-// connection to be made, and then posts "KivReconnect".
+// While a session is wanted, asks every 5 seconds whether the network has
+// come back since the last look, and then, unless a session is up or being
+// signed in, posts "KivReconnect". Only the return of the network counts: a
+// sign-in that failed for another reason (a wrong password, a server that
+// refuses) is not retried from here.
 #pragma once
 
 #include <QObject>
@@ -13,21 +16,28 @@ class KivNotificationCenter;
 class KivConnectionChecker : public QObject {
     Q_OBJECT
   public:
-    // `needsConnection` is the system's reachability question for the
-    // service's address (true: a connection must be established first).
-    KivConnectionChecker(KivNotificationCenter& center, std::function<bool()> needsConnection,
-                         QObject* parent = nullptr);
+    // `networkUp`: whether the system's network is up. `sessionBusy`: whether
+    // a session is up or a sign-in under way.
+    KivConnectionChecker(KivNotificationCenter& center, std::function<bool()> networkUp,
+                         std::function<bool()> sessionBusy, QObject* parent = nullptr);
 
-    // (Re)starts the polling on the main thread.
+    // (Re)starts the polling on the main thread, from the network's state now.
     void start();
     void stop();
     bool running() const { return timer_.isActive(); }
 
     void setInterval(std::chrono::milliseconds interval) { timer_.setInterval(interval); }
     void checkConnection();
+    // The system said the network is back: asks at once, and the next poll
+    // does not ask again for the same return.
+    void networkCameBack();
 
   private:
+    void askForReconnect();
+
     KivNotificationCenter& center_;
-    std::function<bool()> needsConnection_;
+    std::function<bool()> networkUp_;
+    std::function<bool()> sessionBusy_;
+    bool wasUp_ = false;
     QTimer timer_;
 };

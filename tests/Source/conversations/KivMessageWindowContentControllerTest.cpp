@@ -251,7 +251,7 @@ TEST_F(Conversation, LinksInPlainTextBecomeClickable) {
     QStringList anchors;
     for (auto it = body.begin(); !it.atEnd(); ++it)
         if (it.fragment().charFormat().isAnchor()) anchors << it.fragment().text();
-    EXPECT_EQ(anchors, QStringList{"https://kiv.test/a,"});
+    EXPECT_EQ(anchors, QStringList{"https://kiv.test/a"});
 }
 
 TEST_F(Conversation, EveryMessageIsStoredExceptNotices) {

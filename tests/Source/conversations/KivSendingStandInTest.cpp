@@ -132,6 +132,28 @@ TEST_F(SendingStandIn, WithheldReportOffersResendThatWorks) {
     EXPECT_FALSE(echo.clickedOnLink(link + 2));
 }
 
+TEST_F(SendingStandIn, RefusalIsShownAndLengthIsLimited) {
+    signInBoth();
+    auto& nobody = ann_.conversation("nobody@kiv.test");
+    ann_.facade().setPingPeriod(1);
+    type(nobody, "anyone there?");
+    nobody.buttonSendPressed();
+    ASSERT_TRUE(waitToShow(nobody, "Not delivered: there is no such user."));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return nobody.waitingMessages() == 0; }, 5s));
+    EXPECT_FALSE(shown(nobody).contains("was not delivered"));
+
+    auto& echo = ann_.conversation("echo@kiv.test");
+    QSignalSpy alerts(&echo, &KivMessageWindowContentController::alertWanted);
+    type(echo, QString(KivMessageWindowContentController::kMaxMessageLength + 1, u'x'));
+    echo.buttonSendPressed();
+    EXPECT_EQ(alerts.count(), 1);
+    EXPECT_FALSE(echo.inputDocument()->isEmpty());
+    echo.setImWindowText(QString(KivMessageWindowContentController::kMaxMessageLength, u'y'));
+    echo.buttonSendPressed();
+    EXPECT_EQ(alerts.count(), 1);
+    EXPECT_TRUE(echo.inputDocument()->isEmpty());
+}
+
 TEST_F(SendingStandIn, MulticastReachesEveryTickedContactUntracked) {
     signInBoth();
     auto& annToBob = ann_.conversation("bob@kiv.test");

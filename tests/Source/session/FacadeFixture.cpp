@@ -39,6 +39,7 @@ KivConnection& FacadeFixture::makeFacade(int port, int timeout) {
     services.text = [](int number) { return QStringLiteral("#%1").arg(number); };
     services.commonSettings = [this] { return common_; };
     services.connectionSettings = [this] { return proxy_; };
+    services.reachability = reachability_;
     services.openUrl = [this](const QUrl& url) {
         EXPECT_TRUE(isMainThread());
         std::lock_guard lock(mutex_);

@@ -50,6 +50,7 @@ class FacadeFixture : public ::testing::Test {
     RecordingAlertPresenter presenter_;
     KivCommonSettings common_;
     KivConnectionSettings proxy_;
+    KivNetworkReachability* reachability_ = nullptr;
     std::unique_ptr<KivConnection> facade_;
 
     std::mutex mutex_;

@@ -1,5 +1,5 @@
-// The reachability poller asks for a reconnect only while it runs and only
-// when the network needs a connection.
+// The reachability poller asks for a reconnect once each time the network
+// comes back while it runs, and never while a session is up or signing in.
 #include <gtest/gtest.h>
 
 #include "KivConnectionChecker.h"
@@ -15,36 +15,66 @@ class ConnectionChecker : public ::testing::Test {
     ConnectionChecker() {
         center_.addObserver("KivReconnect",
                             [this](const QString&, const KivUserInfo&) { ++reconnects_; });
-        checker_.setInterval(20ms);
+        checker_.setInterval(10ms);
     }
 
+    // Lets a few polls pass.
+    void polls() { kivtest::processEventsFor(60ms); }
+
     KivNotificationCenter center_;
-    bool needed_ = false;
-    int asked_ = 0;
+    bool up_ = false;
+    bool busy_ = false;
     int reconnects_ = 0;
-    KivConnectionChecker checker_{center_, [this] {
-                                      ++asked_;
-                                      return needed_;
-                                  }};
+    KivConnectionChecker checker_{center_, [this] { return up_; }, [this] { return busy_; }};
 };
 
-TEST_F(ConnectionChecker, AsksForReconnectWhenTheNetworkNeedsIt) {
+TEST_F(ConnectionChecker, AsksOnceWhenTheNetworkComesBack) {
     checker_.start();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return asked_ >= 3; }));
+    polls();
     EXPECT_EQ(reconnects_, 0);
-    needed_ = true;
-    EXPECT_TRUE(kivtest::waitUntil([&] { return reconnects_ >= 2; }));
+    up_ = true;
+    ASSERT_TRUE(kivtest::waitUntil([&] { return reconnects_ == 1; }));
+    polls();
+    EXPECT_EQ(reconnects_, 1);  // a network that stays up is not a reason to ask again
+    up_ = false;
+    polls();
+    up_ = true;
+    EXPECT_TRUE(kivtest::waitUntil([&] { return reconnects_ == 2; }));
+}
+
+TEST_F(ConnectionChecker, NetworkUpAtTheStartIsNoReturn) {
+    up_ = true;
+    checker_.start();
+    polls();
+    EXPECT_EQ(reconnects_, 0);
+}
+
+TEST_F(ConnectionChecker, QuietWhileASessionIsUpOrSigningIn) {
+    busy_ = true;
+    checker_.start();
+    up_ = true;
+    polls();
+    checker_.networkCameBack();
+    EXPECT_EQ(reconnects_, 0);
+}
+
+TEST_F(ConnectionChecker, TheSystemsNewsCountsOnce) {
+    checker_.start();
+    up_ = true;
+    checker_.networkCameBack();
+    EXPECT_EQ(reconnects_, 1);
+    polls();
+    EXPECT_EQ(reconnects_, 1);
 }
 
 TEST_F(ConnectionChecker, StoppedCheckerIsQuiet) {
-    needed_ = true;
     checker_.start();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return reconnects_ >= 1; }));
     checker_.stop();
     EXPECT_FALSE(checker_.running());
-    const int before = asked_;
-    kivtest::processEventsFor(100ms);
-    EXPECT_EQ(asked_, before);
+    up_ = true;
+    polls();
+    checker_.networkCameBack();
+    EXPECT_EQ(reconnects_, 0);
 }
 
 }  // namespace
