@@ -9,7 +9,7 @@
 class KivMessageWindowContentController;
 class QLabel;
 class QTextBrowser;
-class QTextEdit;
+class KivMessageImTextView;
 class QUrl;
 
 class KivConversationView : public QWidget {
@@ -20,7 +20,7 @@ class KivConversationView : public QWidget {
                                  QWidget* parent = nullptr);
 
     QTextBrowser* conversation() const { return conversation_; }
-    QTextEdit* input() const { return input_; }
+    KivMessageImTextView* input() const { return input_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -36,5 +36,5 @@ class KivConversationView : public QWidget {
     QTextBrowser* conversation_;
     QLabel* typing_;
     QLabel* status_;
-    QTextEdit* input_;
+    KivMessageImTextView* input_;
 };
