@@ -6,10 +6,11 @@
 
 #include <QWidget>
 
+#include "KivMessageImTextView.h"
+
 class KivMessageWindowContentController;
 class QLabel;
 class QTextBrowser;
-class KivMessageImTextView;
 class QUrl;
 
 class KivConversationView : public QWidget {
