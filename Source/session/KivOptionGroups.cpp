@@ -140,6 +140,8 @@ const Bindings<KivServiceSettings>& bindings() {
         {"service/cardsHost", &R::cardsHost},
         {"service/horoscopeHost", &R::horoscopeHost},
         {"service/chatDomain", &R::chatDomain},
+        {"service/updateHost", &R::updateHost},
+        {"service/updatePublicKey", &R::updatePublicKey},
         {"service/publicMailDomains", &R::publicMailDomains},
         {"service/corporateMailDomain", &R::corporateMailDomain},
     };
@@ -228,6 +230,10 @@ KivServiceSettings normalized(KivServiceSettings record) {
     return record;
 }
 
+// GCC 12 at -O3 follows the visitor into member types a record does not have
+// (the variant holds every kind of field) and reports array bounds there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 template <typename Record>
 Record load(const KivSettings& settings) {
     Record record;
@@ -237,6 +243,7 @@ Record load(const KivSettings& settings) {
     }
     return normalized(std::move(record));
 }
+#pragma GCC diagnostic pop
 
 template <typename Record>
 void store(KivSettings& settings, const Record& record) {
