@@ -30,6 +30,7 @@
 namespace {
 
 constexpr qint64 kShutdownDrainMs = 100;
+constexpr qint64 kSecretStoreDrainMs = 300;
 
 QString readPasswordFile(const QString& path) {
     QFile file(path);
@@ -95,6 +96,15 @@ KivApplicationController::~KivApplicationController() {
     accounts_.reset();
     language_.reset();
     settings_.reset();
+    // A secret-store job still running is held by the desktop's secret
+    // library, which answers it later: let such answers arrive (briefly)
+    // before the jobs go with the store.
+    if (!secrets_->children().isEmpty()) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < kSecretStoreDrainMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     passwords_.reset();
     secrets_.reset();
 }
@@ -323,8 +333,8 @@ void KivApplicationController::saveScreenshotWhenListed() {
     connect(contacts_.get(), &KivContactListController::listLoaded, this, [this] {
         QTimer::singleShot(kSettleMs, this, [this] {
             const bool saved = mainWindow_->grab().save(options_.screenshot);
-            std::fprintf(saved ? stdout : stderr, saved ? "kiv: main window saved to %s\n"
-                                                        : "kiv: cannot write %s\n",
+            std::fprintf(saved ? stdout : stderr,
+                         saved ? "kiv: main window saved to %s\n" : "kiv: cannot write %s\n",
                          qPrintable(options_.screenshot));
             std::fflush(stdout);
             QApplication::exit(saved ? 0 : 1);
