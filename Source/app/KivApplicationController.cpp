@@ -1,5 +1,7 @@
 #include "KivApplicationController.h"
 
+#include "KivContactActions.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,6 +70,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    contactActions_.reset();
     settingsWindow_.reset();
     aboutWindow_.reset();
     progressNote_.reset();
@@ -224,6 +227,19 @@ void KivApplicationController::makeWindows() {
     loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
     progressNote_ =
         std::make_unique<KivSignInProgressNote>(*loginController_, *mainWindow_, textLookup());
+
+    KivContactActions::Services actions;
+    actions.connection = connection_.get();
+    actions.list = contacts_.get();
+    actions.alerts = alerts_.get();
+    actions.window = mainWindow_.get();
+    actions.root = &dataRoot_;
+    actions.text = textLookup();
+    actions.ownEmail = [this] { return personalData_.email(); };
+    actions.ownNick = [this] { return personalData_.nick(); };
+    actions.pictureHost = [this] { return settings_->getServiceSettings().pictureHost; };
+    actions.popupStatus = [this] { return settings_->getNotificationsSettings().popupStatus; };
+    contactActions_ = std::make_unique<KivContactActions>(std::move(actions));
 }
 
 void KivApplicationController::wireWindows() {
