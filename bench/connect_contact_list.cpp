@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_figures.h"
 #include "contact_list_body.h"
 #include "improto.h"
 #include "scripted_peer.h"
@@ -24,7 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using kivtest::Bytes;
 
-constexpr int RUNS = 15;
+constexpr int MIN_RUNS = 15;
+constexpr double MIN_SECONDS = 1.0;  // the runs of each figure together last at least this
 
 // Plays the server: answers the hello and the login, then sends the list.
 void serve(kivtest::ScriptedPeer* peer, const Bytes* list) {
@@ -110,33 +112,28 @@ double rawRun(const Bytes& list) {
     return seconds;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
     const Bytes list = bench::contactListBody();
-    std::vector<double> core, raw;
-    for (int i = 0; i < RUNS; ++i) {
-        const double c = coreRun(list);
-        const double r = rawRun(list);
-        if (c < 0 || r < 0) {
-            fprintf(stderr, "sign-in against the scripted server failed\n");
-            return 1;
+    const int status = bench::runMain("connect_contact_list", [&] {
+        std::vector<double> core, raw;
+        double coreTotal = 0;
+        double rawTotal = 0;
+        // Alternating runs, so that both figures see the same machine.
+        while (core.size() < size_t(MIN_RUNS) || coreTotal < MIN_SECONDS ||
+               rawTotal < MIN_SECONDS) {
+            const double c = coreRun(list);
+            const double r = rawRun(list);
+            if (c < 0 || r < 0) throw bench::Failure("sign-in against the scripted server failed");
+            coreTotal += c;
+            rawTotal += r;
+            core.push_back(c * 1000);
+            raw.push_back(r * 1000);
         }
-        core.push_back(c * 1000);
-        raw.push_back(r * 1000);
-    }
+        bench::printPair("connect_to_contact_list", bench::median(core),
+                         "raw_loopback_contact_list", bench::median(raw), "ms");
+    });
     dovShutdown();
-    const double baseline = median(raw);
-    const double value = median(core);
-    printf(
-        "BENCH raw_loopback_contact_list %.3f ms ratio=1.00 baseline=raw_loopback_contact_list\n",
-        baseline);
-    printf("BENCH connect_to_contact_list %.3f ms ratio=%.2f baseline=raw_loopback_contact_list\n",
-           value, value / baseline);
-    return 0;
+    return status;
 }

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     const QString mode = argc > 1 ? QString(argv[1]) : QString();
     if (mode == "baseline") return runBaseline(argc, argv);
     if (mode == "client" && argc > 4)
-        return runClient(argc, argv, std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
+        return runClient(argc, argv, QString(argv[2]).toInt(), argv[3], QString(argv[4]).toInt());
 
     return bench::runMain("startup_contact_list", [&] {
         QCoreApplication app(argc, argv);

@@ -367,6 +367,9 @@ QVariant KivContactListModel::data(const QModelIndex& at, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return data.alias();
+        case Qt::DecorationRole:
+            // The small picture, drawn by the row when pictures are shown.
+            return data.hasAvatarSmall() ? QVariant(data.avatarSmall()) : QVariant();
         case KindRole:
             return QStringLiteral("contact");
         case GroupIdRole:

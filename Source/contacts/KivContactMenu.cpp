@@ -9,21 +9,21 @@ namespace {
 
 QList<int> actionsOf(KivContactMenuKind kind) {
     switch (kind) {
-    case KivContactMenuKind::full:
-        return {ContactSendMessage, ContactSendSms,     ContactFriendship,    ContactSendMail,
-                ContactProfile,     ContactHistory,     ContactMove,          ContactRename,
-                ContactDelete,      ContactIgnore,      ContactVisibleList,   ContactInvisibleList,
-                ContactNotify};
-    case KivContactMenuKind::unauthorized:
-        return {ContactSendMessage, ContactSendSms, ContactProfile,
-                ContactHistory,     ContactRename,  ContactDelete,
-                ContactIgnore,      ContactRequestAuthorization};
-    case KivContactMenuKind::temporary:
-        return {ContactSendMessage, ContactSendSms, ContactProfile, ContactHistory,
-                ContactDelete,      ContactIgnore,  ContactAdd};
-    case KivContactMenuKind::phone:
-        return {ContactSendSms, ContactProfile, ContactHistory,
-                ContactDelete,  ContactIgnore,  ContactAddEmail};
+        case KivContactMenuKind::full:
+            return {ContactSendMessage, ContactSendSms, ContactFriendship,  ContactSendMail,
+                    ContactProfile,     ContactHistory, ContactMove,        ContactRename,
+                    ContactDelete,      ContactIgnore,  ContactVisibleList, ContactInvisibleList,
+                    ContactNotify};
+        case KivContactMenuKind::unauthorized:
+            return {
+                ContactSendMessage, ContactSendSms, ContactProfile, ContactHistory,
+                ContactRename,      ContactDelete,  ContactIgnore,  ContactRequestAuthorization};
+        case KivContactMenuKind::temporary:
+            return {ContactSendMessage, ContactSendSms, ContactProfile, ContactHistory,
+                    ContactDelete,      ContactIgnore,  ContactAdd};
+        case KivContactMenuKind::phone:
+            return {ContactSendSms, ContactProfile, ContactHistory,
+                    ContactDelete,  ContactIgnore,  ContactAddEmail};
     }
     return {};
 }
@@ -32,10 +32,14 @@ QList<int> actionsOf(KivContactMenuKind kind) {
 
 KivContactMenuKind KivContactMenu::kindForStatus(int status) {
     switch (status) {
-    case 10: return KivContactMenuKind::unauthorized;
-    case 11: return KivContactMenuKind::temporary;
-    case 12: return KivContactMenuKind::phone;
-    default: return KivContactMenuKind::full;
+        case 10:
+            return KivContactMenuKind::unauthorized;
+        case 11:
+            return KivContactMenuKind::temporary;
+        case 12:
+            return KivContactMenuKind::phone;
+        default:
+            return KivContactMenuKind::full;
     }
 }
 

@@ -21,7 +21,9 @@ constexpr quint32 kNotInListGroup = 10200;
 constexpr unsigned int kPhoneFlag = 0x100000;
 constexpr unsigned int kRemovedFlag = 0x1;
 
-bool regularGroup(quint32 groupId) { return groupId <= 999 && groupId != kPhoneGroup; }
+bool regularGroup(quint32 groupId) {
+    return groupId <= 999 && groupId != kPhoneGroup;
+}
 
 // The custom numbers as the server takes them: joined with ",", or a blank
 // when there is at most one character to send.
@@ -37,8 +39,15 @@ KivContactOperations::KivContactOperations(Services services, QObject* parent)
     // A new list (or none) makes the contacts of pending requests stale.
     connect(services_.list, &KivContactListController::registeredViewChanged, this,
             [this](int state) {
-                if (state != KivContactListController::kSignedIn) dropPendingRequests();
+                if (state == KivContactListController::kSignedIn) return;
+                dropPendingRequests();
+                removed_.clear();
+                chosenGroup_.clear();
             });
+    // Nothing answers once the session is down.
+    connect(services_.connection, &KivConnection::timersSwitched, this, [this](bool on) {
+        if (!on) dropPendingRequests();
+    });
 }
 
 KivContactOperations::~KivContactOperations() = default;
@@ -72,9 +81,10 @@ std::size_t KivContactOperations::pendingCount() const {
 }
 
 void KivContactOperations::dropPendingRequests() {
-    qDeleteAll(findChildren<KivContactRequest*>(Qt::FindDirectChildrenOnly));
-    removed_.clear();
-    chosenGroup_.clear();
+    const auto pending = findChildren<KivContactRequest*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(pending);
+    // No answer will close the waiting window now.
+    if (!pending.isEmpty()) emit waitingClosed();
 }
 
 bool KivContactOperations::stillKnown(const KivContactViewController* contact) const {
@@ -112,10 +122,10 @@ int KivContactOperations::setVisibility(KivContactViewController* contact, int v
     KivConnection& connection = *services_.connection;
     if (contact->groupId() == kTemporaryGroup) {
         // A stranger is added to the list carrying the marks.
-        return sent(connection.addContact(data.email(), 0, flags, data.alias(), {},
-                                          services_.ownNick ? services_.ownNick() : QString(),
-                                          request),
-                    request);
+        return sent(
+            connection.addContact(data.email(), 0, flags, data.alias(), {},
+                                  services_.ownNick ? services_.ownNick() : QString(), request),
+            request);
     }
     if (contact->groupId() == kPhoneGroup)
         return sent(connection.modifyContact(int(contact->contactId()), int(contact->groupId()),
@@ -139,10 +149,10 @@ int KivContactOperations::renameContact(KivContactViewController* contact, const
     assertMainThread();
     KivContactRequest* request = newRequest(contact, nullptr);
     request->pendingName = name;
-    return sent(services_.connection->renameContact(int(contact->contactId()),
-                                                    int(contact->groupId()), contact->data().email(),
-                                                    name, {}, request),
-                request);
+    return sent(
+        services_.connection->renameContact(int(contact->contactId()), int(contact->groupId()),
+                                            contact->data().email(), name, {}, request),
+        request);
 }
 
 bool KivContactOperations::moveToGroupWithId(KivContactViewController* contact, quint32 groupId) {
@@ -171,13 +181,13 @@ int KivContactOperations::removeContact(KivContactViewController* contact, bool 
     KivContactRequest* request = newRequest(contact, nullptr);
     const KivContactData& data = contact->data();
     const bool phone = contact->groupId() == kPhoneGroup;
-    const int result = sent(services_.connection->modifyContact(
-                                int(contact->contactId()), int(contact->groupId()),
-                                phone ? kPhoneFlag | kRemovedFlag : kRemovedFlag,
-                                phone ? QString() : data.email(), data.alias(),
-                                phone ? QString() : QStringLiteral(" "), 9, deleteHistory ? 1 : 0,
-                                request),
-                            request);
+    const int result =
+        sent(services_.connection->modifyContact(int(contact->contactId()), int(contact->groupId()),
+                                                 phone ? kPhoneFlag | kRemovedFlag : kRemovedFlag,
+                                                 phone ? QString() : data.email(), data.alias(),
+                                                 phone ? QString() : QStringLiteral(" "), 9,
+                                                 deleteHistory ? 1 : 0, request),
+             request);
     if (result != 0)
         services_.connection->showErrorMessage(result);
     else
@@ -197,10 +207,9 @@ int KivContactOperations::addGroup(const QString& name) {
 int KivContactOperations::renameGroup(KivGroupViewController* group, const QString& name) {
     assertMainThread();
     KivContactRequest* request = newRequest(nullptr, group);
-    const int result =
-        sent(services_.connection->modifyGroup(int(group->groupId()), 8, name,
-                                               int(group->groupIndex()), request),
-             request);
+    const int result = sent(services_.connection->modifyGroup(int(group->groupId()), 8, name,
+                                                              int(group->groupIndex()), request),
+                            request);
     if (result == 0) group->setFutureGroupName(name);
     return result;
 }
@@ -256,7 +265,8 @@ void KivContactOperations::contactAuthorized(KivContactViewController* contact) 
                 break;
             }
     }
-    if (target >= 0 && quint32(target) != contact->groupId()) placeInGroup(contact, quint32(target));
+    if (target >= 0 && quint32(target) != contact->groupId())
+        placeInGroup(contact, quint32(target));
 }
 
 void KivContactOperations::grantAuthorization(KivContactViewController* contact) {
@@ -264,9 +274,9 @@ void KivContactOperations::grantAuthorization(KivContactViewController* contact)
 }
 
 void KivContactOperations::placeInGroup(KivContactViewController* contact, quint32 groupId) {
+    const quint32 id = contact->contactId();
     std::unique_ptr<Row> row = services_.list->removeContact(contact);
     if (!row) return;
-    const quint32 id = contact->contactId();
     contact->setGroupId(groupId);
     contact->setContactId(id);
     services_.list->addContact(std::move(row));
@@ -298,39 +308,39 @@ void KivContactOperations::contactModified(KivContactRequest& request, int statu
     KivContactViewController* contact = request.contact();
     if (reqType < 4 || reqType > 11 || !stillKnown(contact)) return;
     switch (reqType) {
-    case 4:
-        if (status == 0) {
-            emit phonesChanged(contact->data().email());
-            services_.list->model().contactChanged(contact);
-        }
-        failure(1005, status);
-        break;
-    case 6:
-        if (status == 0 && contact->newGroupId() >= 0)
-            placeInGroup(contact, quint32(request.pendingGroupId));
-        failure(1004, status);
-        contact->setNewGroupId(-1);
-        emit waitingClosed();
-        break;
-    case 7:
-        if (status == 0) {
-            contact->data().setAlias(request.pendingName);
-            services_.list->contactDataChanged(contact);
-            emit contactRenamed(contact->data().email(), request.pendingName);
-        }
-        failure(1003, status);
-        break;
-    case 9:
-        if (status == 0) applyRemoval(contact, intParam1 != 0);
-        failure(1002, status);
-        emit waitingClosed();
-        break;
-    case 11:
-        if (status == 0) applyVisibility(contact, intParam1);
-        failure(1006, status);
-        break;
-    default:
-        break;
+        case 4:
+            if (status == 0) {
+                emit phonesChanged(contact->data().email());
+                services_.list->model().contactChanged(contact);
+            }
+            failure(1005, status);
+            break;
+        case 6:
+            if (status == 0 && contact->newGroupId() >= 0)
+                placeInGroup(contact, quint32(request.pendingGroupId));
+            failure(1004, status);
+            contact->setNewGroupId(-1);
+            emit waitingClosed();
+            break;
+        case 7:
+            if (status == 0) {
+                contact->data().setAlias(request.pendingName);
+                services_.list->contactDataChanged(contact);
+                emit contactRenamed(contact->data().email(), request.pendingName);
+            }
+            failure(1003, status);
+            break;
+        case 9:
+            if (status == 0) applyRemoval(contact, intParam1 != 0);
+            failure(1002, status);
+            emit waitingClosed();
+            break;
+        case 11:
+            if (status == 0) applyVisibility(contact, intParam1);
+            failure(1006, status);
+            break;
+        default:
+            break;
     }
 }
 
@@ -377,8 +387,8 @@ void KivContactOperations::addGroupAfterRequest(KivContactRequest& request, cons
     static const int texts[] = {0, 1009, 1010, 0, 0, 1011, 1031};
     if (status == 0) {
         std::unique_ptr<Row> pendingRow = request.takePending();
-        const quint32 position = pendingRow ? pendingRow->group()->groupIndex()
-                                            : services_.list->nextGroupIndex();
+        const quint32 position =
+            pendingRow ? pendingRow->group()->groupIndex() : services_.list->nextGroupIndex();
         services_.list->addGroup(Row::controllerForGroup(name.isNull() ? request.pendingName : name,
                                                          quint32(id), position));
     } else if (status == 1 || status == 2 || status == 5 || status == 6) {

@@ -89,8 +89,7 @@ class KivContactOperations : public QObject {
     void contactModified(KivContactRequest& request, int status, int reqType, int intParam1);
     void addContactAfterRequest(KivContactRequest& request, const QString& email,
                                 const QString& nick, int id, int status, bool ignored);
-    void addGroupAfterRequest(KivContactRequest& request, const QString& name, int id,
-                              int status);
+    void addGroupAfterRequest(KivContactRequest& request, const QString& name, int id, int status);
     void groupModified(KivContactRequest& request, int status, int reqType, int intParam1);
 
   signals:
@@ -106,8 +105,7 @@ class KivContactOperations : public QObject {
     void contactAdded(const QString& email);
 
   private:
-    KivContactRequest* newRequest(KivContactViewController* contact,
-                                  KivGroupViewController* group);
+    KivContactRequest* newRequest(KivContactViewController* contact, KivGroupViewController* group);
     // The request went out (result >= 0) or is dropped.
     int sent(int result, KivContactRequest* request);
     bool stillKnown(const KivContactViewController* contact) const;

@@ -10,7 +10,9 @@ KivContactRequest::KivContactRequest(KivContactOperations& operations,
 
 KivContactRequest::~KivContactRequest() = default;
 
-void KivContactRequest::setPending(std::unique_ptr<Row> row) { pending_ = std::move(row); }
+void KivContactRequest::setPending(std::unique_ptr<Row> row) {
+    pending_ = std::move(row);
+}
 
 std::unique_ptr<KivContactRequest::Row> KivContactRequest::takePending() {
     return std::move(pending_);
@@ -19,7 +21,12 @@ std::unique_ptr<KivContactRequest::Row> KivContactRequest::takePending() {
 // Each answer is the last thing a request sees: it goes once the operations
 // have applied it.
 void KivContactRequest::contactModified(int status, int reqType, int intParam1) {
-    operations_.contactModified(*this, status, reqType, intParam1);
+    // Groups and contacts are modified by the same packet: a group's request
+    // takes the group's answer.
+    if (group_)
+        operations_.groupModified(*this, status, reqType, intParam1);
+    else
+        operations_.contactModified(*this, status, reqType, intParam1);
     deleteLater();
 }
 

@@ -119,14 +119,20 @@ QVariant KivQuickFilter::data(const QModelIndex& index, int role) const {
     if (!contact || index.parent().isValid()) return {};
     const KivContactData& record = contact->data();
     switch (role) {
-    case Qt::DisplayRole: return record.alias();
-    case NickHtmlRole: return boldHighlight(record.alias(), pattern_);
-    case AddressHtmlRole:
-        return QStringLiteral("(%1)").arg(boldHighlight(
-            record.email().isEmpty() ? QStringLiteral("phone") : record.email(), pattern_));
-    case EmailRole: return record.email();
-    case StatusImageRole: return KivContactData::statusImage(contact->displayStatus());
-    case HasPhoneRole: return !record.phonesAll().isEmpty();
-    default: return {};
+        case Qt::DisplayRole:
+            return record.alias();
+        case NickHtmlRole:
+            return boldHighlight(record.alias(), pattern_);
+        case AddressHtmlRole:
+            return QStringLiteral("(%1)").arg(boldHighlight(
+                record.email().isEmpty() ? QStringLiteral("phone") : record.email(), pattern_));
+        case EmailRole:
+            return record.email();
+        case StatusImageRole:
+            return KivContactData::statusImage(contact->displayStatus());
+        case HasPhoneRole:
+            return !record.phonesAll().isEmpty();
+        default:
+            return {};
     }
 }

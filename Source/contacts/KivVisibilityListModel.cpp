@@ -43,8 +43,7 @@ int KivVisibilityListModel::deleteChecked() {
 }
 
 QString KivVisibilityListModel::addressOf(const KivContactViewController& contact) {
-    if (contact.groupId() == 103)
-        return QStringLiteral("+") + contact.data().phonesAll().value(0);
+    if (contact.groupId() == 103) return QStringLiteral("+") + contact.data().phonesAll().value(0);
     return contact.data().email();
 }
 
@@ -63,7 +62,8 @@ QVariant KivVisibilityListModel::data(const QModelIndex& index, int role) const 
         if (role == Qt::DisplayRole) return contact->data().alias();
         if (role == Qt::CheckStateRole)
             return checked_.contains(contact) ? Qt::Checked : Qt::Unchecked;
-        if (role == Qt::DecorationRole) return KivContactData::statusImage(contact->displayStatus());
+        if (role == Qt::DecorationRole)
+            return KivContactData::statusImage(contact->displayStatus());
     } else if (role == Qt::DisplayRole) {
         return addressOf(*contact);
     }

@@ -228,6 +228,10 @@ KivServiceSettings normalized(KivServiceSettings record) {
     return record;
 }
 
+// GCC 12 at -O3 follows the visitor into member types a record does not have
+// (the variant holds every kind of field) and reports array bounds there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 template <typename Record>
 Record load(const KivSettings& settings) {
     Record record;
@@ -237,6 +241,7 @@ Record load(const KivSettings& settings) {
     }
     return normalized(std::move(record));
 }
+#pragma GCC diagnostic pop
 
 template <typename Record>
 void store(KivSettings& settings, const Record& record) {

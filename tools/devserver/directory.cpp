@@ -171,12 +171,23 @@ void Service::on_search(int session, const Frame& frame) {
     table.fields.assign(std::begin(kColumns), std::end(kColumns));
     table.max_rows = world_.settings.max_search_rows;
     table.server_time = uint32_t(std::time(nullptr));
+    SessionState& state = sessions_[session];
+    if (state.last_search != frame.body) {
+        state.last_search = frame.body;
+        state.search_offset = 0;
+    }
+    size_t skip = state.search_offset;
     for (const Person& p : people) {
         if (table.rows.size() >= table.max_rows) break;
         bool all = true;
         for (const auto& [param, value] : *request) all = all && matches(p, param, value);
-        if (all) table.rows.push_back(row_of(p));
+        if (!all) continue;
+        if (skip > 0)
+            --skip;
+        else
+            table.rows.push_back(row_of(p));
     }
+    state.search_offset += table.rows.size();
     send(session, anketa_info(frame.seq, table.rows.empty() ? 0 : 1, table));
 }
 

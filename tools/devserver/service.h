@@ -55,6 +55,10 @@ class Service {
         std::string account;  // lower-case key once signed in
         Clock::time_point last_seen;
         uint32_t seq = 0;  // counter of the packets the server starts
+        // The last directory search and how many matches it has been given:
+        // the same search again answers with the next page.
+        std::string last_search;
+        size_t search_offset = 0;
     };
     struct PendingReceipt {
         std::string sender;   // account key

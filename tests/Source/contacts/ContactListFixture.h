@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,9 +96,14 @@ class ContactListTest : public ::testing::Test {
   protected:
     explicit ContactListTest(bool withTester = true)
         : container(kContactTestTexts, [this] { return sessionUp; }) {
-        if (withTester)
+        if (withTester) {
             tester = std::make_unique<QAbstractItemModelTester>(
                 &container.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+            // The tester walks the model on every signal, so under load a
+            // 4 ms slice can end after one row and a test would see half a
+            // batch: small lists apply in one slice (slicing is tested apart).
+            container.setSliceBudget(std::chrono::minutes(1));
+        }
     }
 
   public:

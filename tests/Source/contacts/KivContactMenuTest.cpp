@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContactListTest, MoveSubmenuListsOtherRegularGroupsOnly) {
     container.loadContactList(listOf({{"Who", 1, 1}, {"Tel", 12, 103}}, {0, 1, 2}));
-    const auto menu = KivContactMenu::describe(*container.contactWithNickname("Who"), container,
-                                               true, false);
+    const auto menu =
+        KivContactMenu::describe(*container.contactWithNickname("Who"), container, true, false);
     std::vector<quint32> targets;
     for (const KivMoveTarget& t : menu.moveTargets) targets.push_back(t.groupId);
     EXPECT_EQ(targets, (std::vector<quint32>{0, 2}));
@@ -76,8 +76,8 @@ TEST_F(ContactListTest, NotifyItemIsCheckedAndDisabledByThePopupOption) {
     EXPECT_FALSE(entryOf(withOption, ContactNotify).enabled);
     EXPECT_TRUE(entryOf(withOption, ContactInvisibleList).checked);
     EXPECT_FALSE(entryOf(withOption, ContactVisibleList).checked);
-    EXPECT_TRUE(entryOf(KivContactMenu::describe(*contact, container, true, false), ContactNotify)
-                    .enabled);
+    EXPECT_TRUE(
+        entryOf(KivContactMenu::describe(*contact, container, true, false), ContactNotify).enabled);
 }
 
 struct VisibilityCase {
@@ -94,14 +94,13 @@ TEST_P(VisibilityToggleTest, ListsExcludeEachOther) {
     EXPECT_EQ(KivContactOperations::toggledList(c.visibility, c.bit), c.toggled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Toggles, VisibilityToggleTest,
-    ::testing::Values(VisibilityCase{"VisibleOn", 0, 4, 4},
-                      VisibilityCase{"VisibleOnLeavesInvisible", 2, 4, 4},
-                      VisibilityCase{"VisibleOffKeepsIgnore", 5, 4, 1},
-                      VisibilityCase{"InvisibleOnLeavesVisible", 5, 2, 3},
-                      VisibilityCase{"InvisibleOff", 2, 2, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Toggles, VisibilityToggleTest,
+                         ::testing::Values(VisibilityCase{"VisibleOn", 0, 4, 4},
+                                           VisibilityCase{"VisibleOnLeavesInvisible", 2, 4, 4},
+                                           VisibilityCase{"VisibleOffKeepsIgnore", 5, 4, 1},
+                                           VisibilityCase{"InvisibleOnLeavesVisible", 5, 2, 3},
+                                           VisibilityCase{"InvisibleOff", 2, 2, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every mark of the new value is sent, so dropping one keeps the others.
 TEST(VisibilityFlags, CarryEveryMarkOfTheNewValue) {

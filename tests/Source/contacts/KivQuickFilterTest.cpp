@@ -19,8 +19,11 @@ struct FilterCase {
 // u0 Joanna (away), u1 Bob (online, e-mail "ann..."), u2 Annette (online),
 // u3 Ignored Ann, u4 a phone contact.
 KivContactListSnapshot filterList() {
-    KivContactListSnapshot list = listOf({{"Joanna", 2, 0}, {"Bob", 1, 0}, {"Annette", 1, 0},
-                                          {"Ignored Ann", 1, 0, 1}, {"Tel", 12, 103}},
+    KivContactListSnapshot list = listOf({{"Joanna", 2, 0},
+                                          {"Bob", 1, 0},
+                                          {"Annette", 1, 0},
+                                          {"Ignored Ann", 1, 0, 1},
+                                          {"Tel", 12, 103}},
                                          {0});
     list.contacts[1].email = QStringLiteral("anna.b@example.org");
     list.contacts[4].email.clear();
@@ -50,12 +53,12 @@ TEST_P(QuickFilterTest, MatchesNameOrAddressInStatusOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, QuickFilterTest,
-    ::testing::Values(FilterCase{"NameOrEmailOnceEachByStatus", "ann", {"Annette", "Bob", "Joanna"}},
-                      FilterCase{"CaseIgnored", "ANN", {"Annette", "Bob", "Joanna"}},
-                      FilterCase{"BothNameAndAddressListedOnce", "bob", {"Bob"}},
-                      FilterCase{"PhoneDigitsAnywhere", "1112", {"Tel"}},
-                      FilterCase{"IgnoredNeverListed", "ignored", {}},
-                      FilterCase{"NoWildcards", "a*n", {}}),
+    ::testing::Values(
+        FilterCase{"NameOrEmailOnceEachByStatus", "ann", {"Annette", "Bob", "Joanna"}},
+        FilterCase{"CaseIgnored", "ANN", {"Annette", "Bob", "Joanna"}},
+        FilterCase{"BothNameAndAddressListedOnce", "bob", {"Bob"}},
+        FilterCase{"PhoneDigitsAnywhere", "1112", {"Tel"}},
+        FilterCase{"IgnoredNeverListed", "ignored", {}}, FilterCase{"NoWildcards", "a*n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuickFilterTest, KeyboardSelectionAndOpening) {

@@ -39,7 +39,9 @@ KivSessionRig::KivSessionRig(int port, const QString& account, const QString& pa
         *contactList,
         KivContactListEvents::Hooks{
             [this](KivContactViewController&, const KivIncomingMessage& m) { messages << m.text; },
-            {}});
+            [this](KivContactViewController& c) {
+                if (onAuthorized) onAuthorized(c);
+            }});
 
     blog = std::make_unique<KivPersonalBlogController>(
         personalData, root, KivServiceLinks({}), [](uint16_t n) { return text(n); },

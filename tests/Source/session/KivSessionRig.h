@@ -86,6 +86,8 @@ class KivSessionRig : public KivSignInPresence, public KivAccountStore, public K
     int signIns = 0;
     QStringList messages;  // texts received, in order
     QStringList alerts;
+    // Called when a contact authorized us.
+    std::function<void(KivContactViewController&)> onAuthorized;
 
   private:
     QString lastAccount_;

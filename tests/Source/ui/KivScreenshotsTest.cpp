@@ -1,6 +1,7 @@
 // Pictures of the sign-in window and the main window, in the light and the
 // dark palette, for a person to look at: written under the build tree by a
 // client signed in to the demo world on a virtual display.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,11 @@ TEST(Screenshots, SignInAndMainWindowLightAndDark) {
         save(window, QString("main-window-") + suffix);
     }
     QApplication::setPalette(light);
+
+    window.aboutAction().trigger();
+    QWidget* about = window.findChild<QWidget*>("aboutWindow");
+    ASSERT_NE(about, nullptr);
+    save(*about, "about-window");
 }
 
 }  // namespace
