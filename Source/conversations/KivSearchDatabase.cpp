@@ -25,7 +25,7 @@ const char* const kSchema[] = {
     "CREATE INDEX messages_contact ON messages(contact, record)",
     // The words only: the texts stay in `messages`.
     "CREATE VIRTUAL TABLE words USING fts5(text, content='',"
-    " tokenize='unicode61 remove_diacritics 0', prefix='2')",
+    " tokenize='unicode61 remove_diacritics 0', prefix='1 2')",
     "CREATE TRIGGER messages_removed AFTER DELETE ON messages BEGIN"
     " INSERT INTO words(words, rowid, text) VALUES ('delete', old.id, kiv_fold(old.text)); END",
 };

@@ -20,7 +20,7 @@ struct sqlite3_stmt;
 
 class KivSearchDatabase {
   public:
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
 
     struct ContactState {
         qint64 id = -1;
