@@ -140,6 +140,8 @@ const Bindings<KivServiceSettings>& bindings() {
         {"service/cardsHost", &R::cardsHost},
         {"service/horoscopeHost", &R::horoscopeHost},
         {"service/chatDomain", &R::chatDomain},
+        {"service/updateHost", &R::updateHost},
+        {"service/updatePublicKey", &R::updatePublicKey},
         {"service/publicMailDomains", &R::publicMailDomains},
         {"service/corporateMailDomain", &R::corporateMailDomain},
     };

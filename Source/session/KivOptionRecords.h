@@ -124,6 +124,10 @@ struct KivServiceSettings {
     QString cardsHost = QStringLiteral("cards.quorla.example");
     QString horoscopeHost = QStringLiteral("horoscope.quorla.example");
     QString chatDomain = QStringLiteral("chat.quorla.example");
+    QString updateHost = QStringLiteral("update.quorla.example");  // the update description
+    // The publisher's Ed25519 public key (base64 of its 32 raw bytes) that
+    // every downloaded update must be signed with; none: no update installs.
+    QString updatePublicKey;
     // The public mail domains offered at sign-in and the corporate one; an
     // address is accepted only at one of these.
     QStringList publicMailDomains = KivServiceDomains::defaults().publicDomains;
