@@ -132,6 +132,9 @@ QVariant KivQuickFilter::data(const QModelIndex& index, int role) const {
             return KivContactData::statusImage(contact->displayStatus());
         case HasPhoneRole:
             return !record.phonesAll().isEmpty();
+        case RowHtmlRole:
+            return data(index, NickHtmlRole).toString() + QStringLiteral(" <small>") +
+                   data(index, AddressHtmlRole).toString() + QStringLiteral("</small>");
         default:
             return {};
     }
