@@ -34,6 +34,7 @@
 #include "KivStatusMenuController.h"
 
 class KivAboutWindow;
+class KivContactActions;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageBoxAlertPresenter;
@@ -139,4 +140,5 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivSignInProgressNote> progressNote_;
     std::unique_ptr<KivAboutWindow> aboutWindow_;
     std::unique_ptr<KivSettingsWindow> settingsWindow_;
+    std::unique_ptr<KivContactActions> contactActions_;
 };
