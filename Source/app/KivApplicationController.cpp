@@ -1,5 +1,7 @@
 #include "KivApplicationController.h"
 
+#include "KivContactActions.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr qint64 kShutdownDrainMs = 100;
+constexpr qint64 kSecretStoreDrainMs = 300;
 
 QString readPasswordFile(const QString& path) {
     QFile file(path);
@@ -68,6 +71,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    contactActions_.reset();
     messageWindow_.reset();
     messageWindowController_.reset();
     conversations_.reset();
@@ -96,6 +100,15 @@ KivApplicationController::~KivApplicationController() {
     accounts_.reset();
     language_.reset();
     settings_.reset();
+    // A secret-store job still running is held by the desktop's secret
+    // library, which answers it later: let such answers arrive (briefly)
+    // before the jobs go with the store.
+    if (!secrets_->children().isEmpty()) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < kSecretStoreDrainMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     passwords_.reset();
     secrets_.reset();
 }
@@ -224,6 +237,28 @@ void KivApplicationController::makeWindows() {
     loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
     progressNote_ =
         std::make_unique<KivSignInProgressNote>(*loginController_, *mainWindow_, textLookup());
+
+    KivContactActions::Services actions;
+    actions.connection = connection_.get();
+    actions.list = contacts_.get();
+    actions.alerts = alerts_.get();
+    actions.window = mainWindow_.get();
+    actions.root = &dataRoot_;
+    actions.text = textLookup();
+    actions.ownEmail = [this] { return personalData_.email(); };
+    actions.ownNick = [this] { return personalData_.nick(); };
+    actions.pictureHost = [this] { return settings_->getServiceSettings().pictureHost; };
+    actions.popupStatus = [this] { return settings_->getNotificationsSettings().popupStatus; };
+    contactActions_ = std::make_unique<KivContactActions>(std::move(actions));
+    connect(contactActions_.get(), &KivContactActions::conversationRequested, this,
+            [this](const QString& contactKey, int page) {
+                KivContactViewController* contact = contacts_->contactWithEmail(contactKey);
+                if (!contact) return;
+                openConversation(*contact);
+                if (conversations_)
+                    if (auto* conversation = conversations_->conversation(contact->data()))
+                        conversation->selectTextSmsTab(page == 1);
+            });
 }
 
 void KivApplicationController::wireWindows() {

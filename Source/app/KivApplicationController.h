@@ -37,6 +37,7 @@
 #include "KivStatusMenuController.h"
 
 class KivAboutWindow;
+class KivContactActions;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageWindow;
@@ -157,4 +158,5 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivConversationRegistry> conversations_;
     std::unique_ptr<KivMessageWindowController> messageWindowController_;
     std::unique_ptr<KivMessageWindow> messageWindow_;
+    std::unique_ptr<KivContactActions> contactActions_;
 };
