@@ -1,6 +1,7 @@
 #include "KivApplicationController.h"
 
 #include "KivContactActions.h"
+#include "KivDirectorySearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    directorySearch_.reset();
     contactActions_.reset();
     messageWindow_.reset();
     messageWindowController_.reset();
@@ -294,6 +296,8 @@ void KivApplicationController::wireWindows() {
             [this](const KivMessagesSettings& options) {
                 if (conversations_) conversations_->setMessagesSettings(options);
             });
+    connect(&window.searchAction(), &QAction::triggered, this,
+            &KivApplicationController::showDirectorySearch);
     connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
             [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
     // The settings window's contact and notice pages reach the contact list.
@@ -524,4 +528,21 @@ void KivApplicationController::openConversation(KivContactViewController& contac
     messageWindow_->show();
     messageWindow_->raise();
     messageWindow_->activateWindow();
+}
+
+void KivApplicationController::showDirectorySearch() {
+    if (!directorySearch_) {
+        KivDirectorySearch::Services s;
+        s.connection = connection_.get();
+        s.alerts = alerts_.get();
+        s.center = &center_;
+        s.text = textLookup();
+        s.settings = settings_.get();
+        s.contacts = contacts_.get();
+        s.operations = &contactActions_->operations();
+        s.root = dataRoot_;
+        s.account = [this] { return personalData_.email(); };
+        directorySearch_ = std::make_unique<KivDirectorySearch>(std::move(s));
+    }
+    directorySearch_->showWindow();
 }

@@ -38,6 +38,7 @@
 
 class KivAboutWindow;
 class KivContactActions;
+class KivDirectorySearch;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageWindow;
@@ -112,6 +113,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     KivConnectionConfig connectionConfig() const;
     KivContactListOptions contactListOptions() const;
     KivServiceHosts serviceHosts() const;
+    void showDirectorySearch();
     void makeSession(std::chrono::milliseconds retryInterval);
     void makeWindows();
     void wireWindows();
@@ -159,4 +161,5 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivMessageWindowController> messageWindowController_;
     std::unique_ptr<KivMessageWindow> messageWindow_;
     std::unique_ptr<KivContactActions> contactActions_;
+    std::unique_ptr<KivDirectorySearch> directorySearch_;
 };
