@@ -17,6 +17,7 @@
 #include "KivHistoryWindow.h"
 #include "KivLoginWindow.h"
 #include "KivMainWindow.h"
+#include "KivSettings.h"
 #include "KivStatusButton.h"
 #include "KivTestWait.h"
 #include "e2e_support.h"
@@ -37,6 +38,9 @@ QList<Window*> visibleWindows() {
 class HistoryApp : public ::testing::Test {
   protected:
     HistoryApp() {
+        KivSettings settings(KivDataRoot(dir_.path()), KivSettings::globalFile());
+        settings.set("service/publicMailDomains", "kiv.test");
+        settings.flush();
         KivCommandLine options;
         options.dataRoot = dir_.path();
         options.server = {"127.0.0.1", server_.port()};
