@@ -46,9 +46,10 @@ inline size_t unitsForDuration(size_t units, double minimum,
 inline void print(const std::string& name, double value, const std::string& unit, double baseline,
                   const std::string& baselineName) {
     if (!(value > 0) || !(baseline > 0)) throw Failure(name + ": no measurable figure");
-    std::printf("BENCH %s %.3f %s ratio=%.3f baseline=%s\n", name.c_str(), value, unit.c_str(),
-                value / baseline, baselineName.c_str());
-    std::fflush(stdout);
+    if (std::printf("BENCH %s %.3f %s ratio=%.3f baseline=%s\n", name.c_str(), value, unit.c_str(),
+                    value / baseline, baselineName.c_str()) < 0 ||
+        std::fflush(stdout) != 0)
+        throw Failure(name + ": the figure could not be written");
 }
 
 // The baseline's line, then the figure's.

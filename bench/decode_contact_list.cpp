@@ -37,6 +37,7 @@ double microseconds(Once once) {
     };
     const size_t repetitions = bench::unitsForDuration(10, RUN_SECONDS, run);
     std::vector<double> runs;
+    runs.reserve(RUNS);
     for (int i = 0; i < RUNS; ++i)
         runs.push_back(run(repetitions) / static_cast<double>(repetitions) * 1e6);
     return bench::median(runs);

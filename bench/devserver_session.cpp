@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "connection_record.h"
 #include "decode.h"
 #include "e2e_support.h"
 #include "improto.h"

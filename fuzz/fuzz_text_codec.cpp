@@ -3,6 +3,7 @@
 // byte beyond the stated capacity. The first input byte picks the direction.
 #include <iconv.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ iconv_t reference(int index) {
     static iconv_t handles[4] = {};
     if (handles[index] == nullptr) {
         handles[index] = iconv_open(kDirections[index].to, kDirections[index].from);
-        if (handles[index] == reinterpret_cast<iconv_t>(-1)) abort();
+        if (handles[index] == std::bit_cast<iconv_t>(~std::uintptr_t{0})) abort();
     }
     return handles[index];
 }

@@ -1,5 +1,8 @@
 #include "KivApplicationController.h"
 
+#include "KivContactActions.h"
+#include "KivDirectorySearch.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +31,7 @@
 namespace {
 
 constexpr qint64 kShutdownDrainMs = 100;
+constexpr qint64 kSecretStoreDrainMs = 300;
 
 QString readPasswordFile(const QString& path) {
     QFile file(path);
@@ -67,6 +71,8 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    directorySearch_.reset();
+    contactActions_.reset();
     settingsWindow_.reset();
     aboutWindow_.reset();
     progressNote_.reset();
@@ -92,6 +98,15 @@ KivApplicationController::~KivApplicationController() {
     accounts_.reset();
     language_.reset();
     settings_.reset();
+    // A secret-store job still running is held by the desktop's secret
+    // library, which answers it later: let such answers arrive (briefly)
+    // before the jobs go with the store.
+    if (!secrets_->children().isEmpty()) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < kSecretStoreDrainMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     passwords_.reset();
     secrets_.reset();
 }
@@ -214,6 +229,19 @@ void KivApplicationController::makeWindows() {
     loginWindow_ = std::make_unique<KivLoginWindow>(*loginController_, textLookup());
     progressNote_ =
         std::make_unique<KivSignInProgressNote>(*loginController_, *mainWindow_, textLookup());
+
+    KivContactActions::Services actions;
+    actions.connection = connection_.get();
+    actions.list = contacts_.get();
+    actions.alerts = alerts_.get();
+    actions.window = mainWindow_.get();
+    actions.root = &dataRoot_;
+    actions.text = textLookup();
+    actions.ownEmail = [this] { return personalData_.email(); };
+    actions.ownNick = [this] { return personalData_.nick(); };
+    actions.pictureHost = [this] { return settings_->getServiceSettings().pictureHost; };
+    actions.popupStatus = [this] { return settings_->getNotificationsSettings().popupStatus; };
+    contactActions_ = std::make_unique<KivContactActions>(std::move(actions));
 }
 
 void KivApplicationController::wireWindows() {
@@ -231,6 +259,8 @@ void KivApplicationController::wireWindows() {
     });
     connect(&window.settingsAction(), &QAction::triggered, this,
             &KivApplicationController::showSettings);
+    connect(&window.searchAction(), &QAction::triggered, this,
+            &KivApplicationController::showDirectorySearch);
     connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
             [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
     // The settings window's contact and notice pages reach the contact list.
@@ -307,8 +337,8 @@ void KivApplicationController::saveScreenshotWhenListed() {
     connect(contacts_.get(), &KivContactListController::listLoaded, this, [this] {
         QTimer::singleShot(kSettleMs, this, [this] {
             const bool saved = mainWindow_->grab().save(options_.screenshot);
-            std::fprintf(saved ? stdout : stderr, saved ? "kiv: main window saved to %s\n"
-                                                        : "kiv: cannot write %s\n",
+            std::fprintf(saved ? stdout : stderr,
+                         saved ? "kiv: main window saved to %s\n" : "kiv: cannot write %s\n",
                          qPrintable(options_.screenshot));
             std::fflush(stdout);
             QApplication::exit(saved ? 0 : 1);
@@ -425,4 +455,21 @@ void KivApplicationController::signedIn(const QString& account, int status) {
     personalData_.setEmail(account);
     personalData_.setStatus(status, QString());
     statusMenu_->changeStatus(status, true);
+}
+
+void KivApplicationController::showDirectorySearch() {
+    if (!directorySearch_) {
+        KivDirectorySearch::Services s;
+        s.connection = connection_.get();
+        s.alerts = alerts_.get();
+        s.center = &center_;
+        s.text = textLookup();
+        s.settings = settings_.get();
+        s.contacts = contacts_.get();
+        s.operations = &contactActions_->operations();
+        s.root = dataRoot_;
+        s.account = [this] { return personalData_.email(); };
+        directorySearch_ = std::make_unique<KivDirectorySearch>(std::move(s));
+    }
+    directorySearch_->showWindow();
 }

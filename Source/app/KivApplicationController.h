@@ -34,6 +34,8 @@
 #include "KivStatusMenuController.h"
 
 class KivAboutWindow;
+class KivContactActions;
+class KivDirectorySearch;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageBoxAlertPresenter;
@@ -102,6 +104,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     KivConnectionConfig connectionConfig() const;
     KivContactListOptions contactListOptions() const;
     KivServiceHosts serviceHosts() const;
+    void showDirectorySearch();
     void makeSession(std::chrono::milliseconds retryInterval);
     void makeWindows();
     void wireWindows();
@@ -139,4 +142,6 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivSignInProgressNote> progressNote_;
     std::unique_ptr<KivAboutWindow> aboutWindow_;
     std::unique_ptr<KivSettingsWindow> settingsWindow_;
+    std::unique_ptr<KivContactActions> contactActions_;
+    std::unique_ptr<KivDirectorySearch> directorySearch_;
 };

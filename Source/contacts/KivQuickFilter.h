@@ -22,6 +22,7 @@ class KivQuickFilter : public QAbstractListModel {
         EmailRole,
         StatusImageRole,
         HasPhoneRole,
+        RowHtmlRole,  // the name line and the address line together
     };
 
     explicit KivQuickFilter(KivContactListController& list, QObject* parent = nullptr);

@@ -90,12 +90,15 @@ Qt::ItemFlags KivVisibilityListModel::flags(const QModelIndex& index) const {
 
 QVariant KivVisibilityListModel::headerData(int section, Qt::Orientation orientation,
                                             int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::UserRole) return {};
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole) return headings_.value(section);
+    if (role != Qt::UserRole) return {};
     // The key a column sorts by; the headings are the window's texts.
     return section == NickColumn ? QStringLiteral("nick") : QStringLiteral("email");
 }
 
 void KivVisibilityListModel::sort(int column, Qt::SortOrder order) {
+    if (column != NickColumn && column != EmailColumn) return;
     auto key = [column](const KivContactViewController* c) {
         return column == NickColumn ? c->data().alias() : c->data().email();
     };

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QSet>
+#include <QStringList>
 
 #include <vector>
 
@@ -42,6 +43,8 @@ class KivVisibilityListModel : public QAbstractTableModel {
 
     // The address column: "+" and the first number for a phone contact.
     static QString addressOf(const KivContactViewController& contact);
+    // The column headings (language texts).
+    void setHeadings(const QString& nick, const QString& email) { headings_ = {nick, email}; }
 
   private:
     KivContactListController& list_;
@@ -49,4 +52,5 @@ class KivVisibilityListModel : public QAbstractTableModel {
     int page_ = 0;
     std::vector<KivContactViewController*> rows_;
     QSet<const KivContactViewController*> checked_;
+    QStringList headings_;
 };

@@ -11,7 +11,7 @@ class KivTabViewItem {
     enum State { New = 0, Active = 1, Inactive = 2 };
     static constexpr int kDefaultWidth = 50;
     static constexpr int kMaxTitleWidth = 150;
-    static constexpr int kLabelMargin = 6;
+    static constexpr int kLabelMargin = 12;
     static constexpr int kCloseButtonWidth = 14;
 
     explicit KivTabViewItem(KivMessageWindowContentController& content) : content_(&content) {}

@@ -1,5 +1,6 @@
 #include "KivConversationView.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "KivMessageImTextView.h"
 #include "KivMessageWindowContentController.h"
 #include "KivRtfLink.h"
 
@@ -19,13 +21,12 @@ KivConversationView::KivConversationView(KivMessageWindowContentController& cont
       conversation_(new QTextBrowser),
       typing_(new QLabel(QStringLiteral("✎"))),
       status_(new QLabel),
-      input_(new QTextEdit) {
+      input_(new KivMessageImTextView) {
     conversation_->setDocument(controller_.conversationDocument());
     conversation_->setOpenLinks(false);
     conversation_->setOpenExternalLinks(false);
     conversation_->setFrameShape(QFrame::StyledPanel);
     input_->setDocument(controller_.inputDocument());
-    input_->setAcceptRichText(false);
 
     typing_->setVisible(controller_.isTypingIndicatorShown());
     status_->setText(controller_.statusLine());
@@ -48,6 +49,8 @@ KivConversationView::KivConversationView(KivMessageWindowContentController& cont
     layout->addLayout(statusRow);
 
     connect(conversation_, &QTextBrowser::anchorClicked, this, &KivConversationView::openLink);
+    connect(input_, &KivMessageImTextView::sendRequested, &controller_,
+            &KivMessageWindowContentController::buttonSendPressed);
     connect(&controller_, &KivMessageWindowContentController::statusLineChanged, status_,
             &QLabel::setText);
     connect(&controller_, &KivMessageWindowContentController::typingIndicatorChanged, typing_,
@@ -92,6 +95,10 @@ void KivConversationView::setConversationBackground(const QColor& color) {
 }
 
 void KivConversationView::openLink(const QUrl& url) {
+    // The conversation's own links (resend) are known by the text under the
+    // pointer, never by what the link says.
+    const QPoint at = conversation_->viewport()->mapFromGlobal(QCursor::pos());
+    if (controller_.clickedOnLink(conversation_->cursorForPosition(at).position())) return;
     // Only web, file-transfer and mail addresses open, whatever the text held.
     const QString target = kivSafeLinkTarget(url.toString(QUrl::FullyEncoded));
     if (!target.isEmpty()) QDesktopServices::openUrl(QUrl(target, QUrl::StrictMode));

@@ -6,10 +6,11 @@
 
 #include <QWidget>
 
+#include "KivMessageImTextView.h"
+
 class KivMessageWindowContentController;
 class QLabel;
 class QTextBrowser;
-class QTextEdit;
 class QUrl;
 
 class KivConversationView : public QWidget {
@@ -20,7 +21,7 @@ class KivConversationView : public QWidget {
                                  QWidget* parent = nullptr);
 
     QTextBrowser* conversation() const { return conversation_; }
-    QTextEdit* input() const { return input_; }
+    KivMessageImTextView* input() const { return input_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -36,5 +37,5 @@ class KivConversationView : public QWidget {
     QTextBrowser* conversation_;
     QLabel* typing_;
     QLabel* status_;
-    QTextEdit* input_;
+    KivMessageImTextView* input_;
 };

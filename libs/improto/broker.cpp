@@ -190,10 +190,11 @@ int dovAskBroker(proxy_type_t proxy_type, const char* proxy_url, char* host, int
     if (broker_port != nullptr) *broker_port = failure.port;
     if (found == nullptr || *found == '\0') {
         if (failure.code == DOV_OK) failure = {DOV_NO_ADDRESS, "the answer names no server", 0};
-        if (why != nullptr && why_size > 0) snprintf(why, size_t(why_size), "%s", failure.why);
+        if (why != nullptr && why_size > 0)
+            (void)snprintf(why, size_t(why_size), "%s", failure.why);  // cut to fit
         return failure.code;
     }
     if (strlen(found) >= size_t(host_size)) return DOV_WRONG_PARAMETER;
-    snprintf(host, size_t(host_size), "%s", found);
+    memcpy(host, found, strlen(found) + 1);
     return DOV_OK;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ class Reference {
     }
     Reference(const Reference&) = delete;
     Reference& operator=(const Reference&) = delete;
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool valid() const { return cd_ != std::bit_cast<iconv_t>(~std::uintptr_t{0}); }
 
     Converted operator()(const Bytes& input) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);

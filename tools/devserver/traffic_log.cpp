@@ -25,7 +25,7 @@ void TrafficLog::write(int session, const std::string& who, const std::string& l
     localtime_r(&now, &tm);
     char stamp[16];
     if (std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm) == 0)
-        std::snprintf(stamp, sizeof stamp, "--:--:--");
+        std::memcpy(stamp, "--:--:--", sizeof "--:--:--");
     // Names and addresses come from clients: control characters would forge lines.
     std::string text = (who.empty() ? "-" : who) + " " + line;
     for (char& c : text)

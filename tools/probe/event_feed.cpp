@@ -65,9 +65,13 @@ void describe_contact_list(const TDovContactList& list, std::vector<ProbeEvent>&
 }
 
 std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return "0x" + text;
 }
 
 // What a message that carries no text is, by its flags ("" for a text).

@@ -2,54 +2,20 @@
 // cycled and closed, the question before closing several tabs, the
 // multicast widening and the wake-up shake.
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "KivContactData.h"
-#include "KivDataRoot.h"
-#include "KivHistory.h"
-#include "KivLanguage.h"
+#include "ConversationSet.h"
 #include "KivMessageWindowContentController.h"
 #include "KivMessageWindowController.h"
 #include "KivSettings.h"
-#include "KivSmilesSetController.h"
 
 namespace {
 
-class Conversations {
-  public:
-    explicit Conversations(int count) : root_(dir_.path() + "/Vtq") {
-        accountData_ = std::make_unique<KivSettings>(root_, KivSettings::accountFile(kAccount));
-        for (int i = 0; i < count; ++i) {
-            auto contact = std::make_unique<KivContactData>();
-            contact->setEmail(QStringLiteral("c%1@kiv.test").arg(i));
-            contact->setAlias(QStringLiteral("C%1").arg(i));
-            histories_.push_back(std::make_unique<KivHistory>(
-                root_, KivHistory::contactFile(kAccount, contact->email())));
-            conversations_.push_back(std::make_unique<KivMessageWindowContentController>(
-                *contact, *histories_.back(), smiles_, language_, *accountData_,
-                KivMessagesSettings{}));
-            contacts_.push_back(std::move(contact));
-        }
-    }
-    KivMessageWindowContentController& operator[](int i) { return *conversations_[i]; }
-    KivSettings& accountData() { return *accountData_; }
-
-  private:
-    static constexpr const char* kAccount = "ann@kiv.test";
-    QTemporaryDir dir_;
-    KivDataRoot root_;
-    KivSmilesSetController smiles_;
-    KivLanguage language_{"english"};
-    std::unique_ptr<KivSettings> accountData_;
-    std::vector<std::unique_ptr<KivContactData>> contacts_;
-    std::vector<std::unique_ptr<KivHistory>> histories_;
-    std::vector<std::unique_ptr<KivMessageWindowContentController>> conversations_;
-};
+using Conversations = kivtest::ConversationSet;
 
 // Every tab 125 wide (title 100): a strip of 600 leaves room for four.
 constexpr int kTitleWidth = 100;

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QSignalSpy>
 
 #include <string>
 
+#include "KivContactAnketaWindowController.h"
+#include "KivContactViewController.h"
 #include "KivSearchContactWindowController.h"
 #include "KivSessionRig.h"
 #include "KivTestWait.h"
@@ -17,11 +20,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Ann, and `count` directory entries with the nick "many".
+// Ann with Bob and Cid in her list, and `count` directory entries with the nick "many".
 std::string worldWithDirectory(int count) {
     std::string world = R"({"ping_period": 30, "accounts": [
         {"login": "ann@kiv.test", "password": "ann-secret", "nickname": "Ann",
-         "groups": [{"name": "Friends"}]}], "directory": [)";
+         "groups": [{"name": "Friends"}],
+         "contacts": [{"email": "bob@kiv.test", "nick": "Bob", "group": 0},
+                      {"email": "cid@kiv.test", "nick": "Cid", "group": 0, "phone": "111222"}]},
+        {"login": "bob@kiv.test", "password": "bob-secret"},
+        {"login": "cid@kiv.test", "password": "cid-secret"}], "directory": [)";
     for (int i = 0; i < count; ++i) {
         if (i > 0) world += ',';
         world += R"({"email": "user)" + std::to_string(i) +
@@ -131,5 +138,61 @@ INSTANTIATE_TEST_SUITE_P(Ways, SearchLost,
                                                         rig.statusMenu->goToOffline();
                                                     }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class AnketaStandIn : public SearchStandIn {
+  protected:
+    std::unique_ptr<KivContactAnketaWindowController> profileOf(const QString& email) {
+        KivContactViewController* contact = rig_->contactList->contactWithEmail(email);
+        if (contact == nullptr) return nullptr;
+        KivContactAnketaWindowController::Services s;
+        s.connection = rig_->connection.get();
+        s.alerts = rig_.get();
+        auto listed = [](KivContactViewController* c) {
+            return c == nullptr ? std::optional<KivContactAnketaWindowController::ListedContact>()
+                                : KivContactAnketaWindowController::ListedContact{
+                                      c->data().email(), c->data().alias(), int(c->contactId()),
+                                      int(c->groupId())};
+        };
+        s.contactWithPhone = [this, listed](const QString& phone) {
+            return listed(rig_->contactList->contactWithPhone(phone));
+        };
+        s.contactWithEmail = [this, listed](const QString& e) {
+            return listed(rig_->contactList->contactWithEmail(e));
+        };
+        return std::make_unique<KivContactAnketaWindowController>(s, contact->data(),
+                                                                  int(contact->groupId()));
+    }
+    std::string contactsOnServer() const { return server_->control("contacts ann@kiv.test"); }
+};
+
+TEST_F(AnketaStandIn, EditedPhonesAreSavedOnClose) {
+    start(0);
+    auto anketa = profileOf("bob@kiv.test");
+    ASSERT_TRUE(anketa);
+    ASSERT_TRUE(anketa->extraPhonesEditable());
+    EXPECT_EQ(anketa->setExtraPhone(0, "+7 (912) 345-67-8"), "+7912345678");
+    EXPECT_EQ(anketa->setExtraPhone(1, "5"), "+5");  // one digit: dropped on saving
+    EXPECT_EQ(anketa->setExtraPhone(2, "44"), "+44");
+    ASSERT_TRUE(anketa->windowShouldClose());
+    EXPECT_EQ(anketa->contactData().phones(true), (QStringList{"7912345678", "44"}));
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return contactsOnServer().find("7912345678,44") != std::string::npos; }, 10s))
+        << contactsOnServer();
+}
+
+TEST_F(AnketaStandIn, APhoneOfAnotherContactKeepsTheWindowOpen) {
+    start(0);
+    auto anketa = profileOf("bob@kiv.test");
+    ASSERT_TRUE(anketa);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return rig_->contactList->contactWithPhone("111222") != nullptr; }));
+    anketa->setExtraPhone(1, "111222");
+    QSignalSpy focus(anketa.get(), &KivContactAnketaWindowController::focusField);
+    EXPECT_FALSE(anketa->windowShouldClose());
+    ASSERT_EQ(focus.size(), 1);
+    EXPECT_EQ(focus[0][0].toInt(), 1);
+    EXPECT_EQ(rig_->alerts.size(), 1);
+    EXPECT_TRUE(anketa->contactData().phones(true).isEmpty());
+}
 
 }  // namespace
