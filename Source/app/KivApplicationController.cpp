@@ -1,5 +1,7 @@
 #include "KivApplicationController.h"
 
+#include "KivSideServices.h"
+
 #include "KivContactActions.h"
 
 #include <QAction>
@@ -240,6 +242,9 @@ void KivApplicationController::makeWindows() {
     actions.pictureHost = [this] { return settings_->getServiceSettings().pictureHost; };
     actions.popupStatus = [this] { return settings_->getNotificationsSettings().popupStatus; };
     contactActions_ = std::make_unique<KivContactActions>(std::move(actions));
+    sideServices_ = std::make_unique<KivSideServices>(*settings_, *statusMenu_, *blog_,
+                                                      *connection_, *alerts_, *mainWindow_,
+                                                      textLookup());
 }
 
 void KivApplicationController::wireWindows() {

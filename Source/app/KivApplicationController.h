@@ -35,6 +35,7 @@
 
 class KivAboutWindow;
 class KivContactActions;
+class KivSideServices;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageBoxAlertPresenter;
@@ -141,4 +142,5 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivAboutWindow> aboutWindow_;
     std::unique_ptr<KivSettingsWindow> settingsWindow_;
     std::unique_ptr<KivContactActions> contactActions_;
+    std::unique_ptr<KivSideServices> sideServices_;
 };
