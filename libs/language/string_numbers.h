@@ -136,6 +136,47 @@
     X(kProxyPasswordHoldsAt, 1090)    \
     X(kProxyUserHoldsSeparator, 1091) \
     X(kSettingsNotStored, 1092)       \
+    X(kSearchNew, 14)                 \
+    X(kSearchNextPage, 15)            \
+    X(kSearchWriteMessage, 16)        \
+    X(kSearchSexAny, 370)             \
+    X(kSearchMonthAny, 374)           \
+    X(kSearchZodiacAny, 387)          \
+    X(kSearchDayAny, 559)             \
+    X(kResultsTitle, 560)             \
+    X(kResultsPhoto, 561)             \
+    X(kResultsNick, 562)              \
+    X(kResultsEmail, 563)             \
+    X(kResultsName, 564)              \
+    X(kResultsSurname, 565)           \
+    X(kResultsSex, 566)               \
+    X(kResultsAge, 567)               \
+    X(kResultsProfile, 568)           \
+    X(kResultsChangeView, 569)        \
+    X(kResultsHelp, 570)              \
+    X(kSearchEnterEmail, 1039)        \
+    X(kSearchBadEmail, 1040)          \
+    X(kSearchCountryAny, 1200)        \
+    X(kSearchRegionAny, 1300)         \
+    X(kSearchByEmail, 2300)           \
+    X(kSearchByDetails, 2301)         \
+    X(kSearchEmail, 2302)             \
+    X(kSearchNick, 2303)              \
+    X(kSearchName, 2304)              \
+    X(kSearchSurname, 2305)           \
+    X(kSearchSex, 2306)               \
+    X(kSearchAgeFrom, 2307)           \
+    X(kSearchAgeTo, 2308)             \
+    X(kSearchBirthday, 2309)          \
+    X(kSearchZodiac, 2310)            \
+    X(kSearchCountry, 2311)           \
+    X(kSearchRegion, 2312)            \
+    X(kSearchOnlineOnly, 2313)        \
+    X(kSearchShowPhoto, 2314)         \
+    X(kSearchRemember, 2315)          \
+    X(kSearchButton, 2316)            \
+    X(kSearchTitle, 2317)             \
+    X(kSearchHowTo, 2318)             \
     X(kSettingsTitle, 2200)           \
     X(kSettingsPageCommon, 2201)      \
     X(kSettingsPageConnection, 2202)  \
