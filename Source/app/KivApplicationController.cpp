@@ -3,6 +3,7 @@
 #include "KivSideServices.h"
 
 #include "KivContactActions.h"
+#include "KivDirectorySearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +73,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    directorySearch_.reset();
     contactActions_.reset();
     settingsWindow_.reset();
     aboutWindow_.reset();
@@ -262,6 +264,8 @@ void KivApplicationController::wireWindows() {
     });
     connect(&window.settingsAction(), &QAction::triggered, this,
             &KivApplicationController::showSettings);
+    connect(&window.searchAction(), &QAction::triggered, this,
+            &KivApplicationController::showDirectorySearch);
     connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
             [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
     // The settings window's contact and notice pages reach the contact list.
@@ -456,4 +460,21 @@ void KivApplicationController::signedIn(const QString& account, int status) {
     personalData_.setEmail(account);
     personalData_.setStatus(status, QString());
     statusMenu_->changeStatus(status, true);
+}
+
+void KivApplicationController::showDirectorySearch() {
+    if (!directorySearch_) {
+        KivDirectorySearch::Services s;
+        s.connection = connection_.get();
+        s.alerts = alerts_.get();
+        s.center = &center_;
+        s.text = textLookup();
+        s.settings = settings_.get();
+        s.contacts = contacts_.get();
+        s.operations = &contactActions_->operations();
+        s.root = dataRoot_;
+        s.account = [this] { return personalData_.email(); };
+        directorySearch_ = std::make_unique<KivDirectorySearch>(std::move(s));
+    }
+    directorySearch_->showWindow();
 }

@@ -35,6 +35,7 @@
 
 class KivAboutWindow;
 class KivContactActions;
+class KivDirectorySearch;
 class KivSideServices;
 class KivLoginWindow;
 class KivMainWindow;
@@ -104,6 +105,7 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     KivConnectionConfig connectionConfig() const;
     KivContactListOptions contactListOptions() const;
     KivServiceHosts serviceHosts() const;
+    void showDirectorySearch();
     void makeSession(std::chrono::milliseconds retryInterval);
     void makeWindows();
     void wireWindows();
@@ -142,5 +144,6 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivAboutWindow> aboutWindow_;
     std::unique_ptr<KivSettingsWindow> settingsWindow_;
     std::unique_ptr<KivContactActions> contactActions_;
+    std::unique_ptr<KivDirectorySearch> directorySearch_;
     std::unique_ptr<KivSideServices> sideServices_;
 };

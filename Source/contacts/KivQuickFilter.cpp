@@ -19,8 +19,8 @@ QString KivQuickFilter::addressText(const KivContactViewController& contact) {
 
 bool KivQuickFilter::matches(const KivContactViewController& contact, const QString& lowerPattern) {
     if (contact.data().isIgnored()) return false;
-    return contact.data().alias().toLower().contains(lowerPattern) ||
-           addressText(contact).toLower().contains(lowerPattern);
+    return contact.data().alias().contains(lowerPattern, Qt::CaseInsensitive) ||
+           addressText(contact).contains(lowerPattern, Qt::CaseInsensitive);
 }
 
 QString KivQuickFilter::boldHighlight(const QString& text, const QString& lowerPattern) {
@@ -59,14 +59,16 @@ void KivQuickFilter::search(const QString& text) {
         close();
         return;
     }
-    std::vector<KivContactViewController*> contacts = list_.contacts();
-    std::stable_sort(contacts.begin(), contacts.end(), [](auto* a, auto* b) {
+    // Only the matches are put in status order: the same rows as ordering
+    // the whole list first, at a fraction of the comparisons.
+    std::vector<KivContactViewController*> matches;
+    for (KivContactViewController* contact : list_.contacts())
+        if (KivQuickFilter::matches(*contact, pattern_)) matches.push_back(contact);
+    std::stable_sort(matches.begin(), matches.end(), [](auto* a, auto* b) {
         return KivContactViewController::compareStatus(*a, *b);
     });
     beginResetModel();
-    rows_.clear();
-    for (KivContactViewController* contact : contacts)
-        if (matches(*contact, pattern_)) rows_.push_back(contact);
+    rows_ = std::move(matches);
     selected_ = -1;
     endResetModel();
     if (!open_) {

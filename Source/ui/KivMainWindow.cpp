@@ -49,6 +49,8 @@ void KivMainWindow::buildActions() {
     antispam_->setCheckable(true);
     settings_ = make("settings", lng::kMainSettings);
     settings_->setShortcut(QKeySequence::Preferences);
+    search_ = make("searchContacts", lng::kSearchTitle);
+    search_->setShortcut(QKeySequence::Find);
     signIn_ = make("signIn", lng::kMainSignIn);
     signOut_ = make("signOut", lng::kMainSignOut);
     about_ = make("about", lng::kMainAbout);
@@ -63,6 +65,7 @@ void KivMainWindow::buildActions() {
     accounts_->setObjectName("accountsMenu");
     menu->addAction(signOut_);
     menu->addSeparator();
+    menu->addAction(search_);
     menu->addAction(settings_);
     menu->addAction(about_);
     menu->addSeparator();
@@ -121,6 +124,7 @@ void KivMainWindow::buildLayout() {
     auto* spacer = new QWidget(tools);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tools->addWidget(spacer);
+    tools->addAction(search_);
     tools->addAction(settings_);
     for (QAction* action : tools->actions()) {
         if (QWidget* button = tools->widgetForAction(action))

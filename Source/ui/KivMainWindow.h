@@ -42,6 +42,7 @@ class KivMainWindow : public QMainWindow {
     QAction& sortGroupsAction() { return *sortGroups_; }
     QAction& antispamAction() { return *antispam_; }
     QAction& settingsAction() { return *settings_; }
+    QAction& searchAction() { return *search_; }
     QAction& signInAction() { return *signIn_; }
     QAction& signOutAction() { return *signOut_; }
     QAction& aboutAction() { return *about_; }
@@ -80,6 +81,7 @@ class KivMainWindow : public QMainWindow {
     QAction* sortGroups_ = nullptr;
     QAction* antispam_ = nullptr;
     QAction* settings_ = nullptr;
+    QAction* search_ = nullptr;
     QAction* signIn_ = nullptr;
     QAction* signOut_ = nullptr;
     QAction* about_ = nullptr;
