@@ -73,6 +73,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    sideServices_.reset();
     directorySearch_.reset();
     contactActions_.reset();
     settingsWindow_.reset();
