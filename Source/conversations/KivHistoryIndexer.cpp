@@ -41,13 +41,28 @@ void KivHistoryIndexer::start() {
         return;
     }
     const QStringList directories = store_.historyDirectories();
+    database_.beginBatch();
     for (const QString& known : database_.contacts())
         if (!directories.contains(known)) database_.removeContact(known);
+    int batched = 0;
+    bool done = true;
     for (const QString& directory : directories) {
-        if (stop_) return;
-        if (!isCurrent(directory) && !indexContact(directory)) return;
+        if (stop_ || isCurrent(directory)) continue;
+        if (!indexContact(directory)) {
+            done = false;
+            break;
+        }
+        // Whole contacts go in one transaction: a contact cut short by a
+        // kill stays marked as not indexed and is read again next time.
+        batched += database_.contactState(directory).records;
+        if (batched >= kEntriesPerBatch) {
+            database_.commitBatch();
+            database_.beginBatch();
+            batched = 0;
+        }
     }
-    emit ready(true);
+    database_.commitBatch();
+    if (!stop_) emit ready(done);
 }
 
 bool KivHistoryIndexer::isCurrent(const QString& directory) {

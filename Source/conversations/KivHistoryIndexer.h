@@ -21,7 +21,9 @@ class KivHistoryIndexer : public QObject {
 
   public:
     // Records read from a file per transaction.
-    static constexpr int kReadStep = 2000;
+    static constexpr int kReadStep = 20000;
+    // Records indexed per transaction while building (in whole contacts).
+    static constexpr int kEntriesPerBatch = 20000;
 
     // `stop` ends long work early; what it leaves is taken up next time.
     KivHistoryIndexer(KivHistoryStore& store, const QString& databasePath,

@@ -16,21 +16,13 @@
 #include "KivLanguage.h"
 #include "KivMainThread.h"
 #include "KivSmilesSetController.h"
+#include "string_numbers.h"
 
 namespace {
 
-constexpr int kTitleText = 520;
-constexpr int kSaveTitleText = 535;
+// The SMS senders as the conversation names them.
 constexpr int kSmsSentText = 660;
 constexpr int kSmsReceivedText = 661;
-constexpr int kAttentionText = 1000;
-constexpr int kDeleteTitleText = 1020;
-constexpr int kWriteFailedText = 1029;
-constexpr int kDeleteQuestionText = 1043;
-constexpr int kNotFoundText = 1044;
-constexpr int kOkButton = 1;
-constexpr int kYesButton = 6;
-constexpr int kNoButton = 7;
 
 }  // namespace
 
@@ -52,7 +44,8 @@ KivHistoryWindowController::KivHistoryWindowController(const KivContactData& con
       today_(QDate::currentDate()),
       pane_(smiles) {
     const QString address = email_.isEmpty() ? QStringLiteral("phone") : email_;
-    title_ = QStringLiteral("%1 (%2) %3").arg(displayName_, address, language_.string(kTitleText));
+    title_ = QStringLiteral("%1 (%2) %3")
+                 .arg(displayName_, address, language_.string(lng::kHistoryTitle));
     for (auto& list : lists_) {
         list = new KivTableDataSource(this);
         list->setFetcher([this] { return hasUnreadRecords(); }, [this] { readStep(); });
@@ -200,9 +193,9 @@ bool KivHistoryWindowController::search(const QString& text, bool down, bool cas
     if (found < 0) {
         KivAlert alert;
         alert.style = KivAlert::Style::informational;
-        alert.title = language_.string(kAttentionText);
-        alert.text = language_.string(kNotFoundText);
-        alert.buttons = {language_.string(kOkButton)};
+        alert.title = language_.string(lng::kAlertTitle);
+        alert.text = language_.string(lng::kHistoryNotFound);
+        alert.buttons = {language_.string(lng::kButtonOk)};
         alerts_.present(alert, [](const KivAlertAnswer&) {});
         return false;
     }
@@ -214,9 +207,9 @@ bool KivHistoryWindowController::search(const QString& text, bool down, bool cas
 void KivHistoryWindowController::confirm(std::function<void()> action) {
     KivAlert alert;
     alert.style = KivAlert::Style::warning;
-    alert.title = language_.string(kDeleteTitleText);
-    alert.text = language_.string(kDeleteQuestionText);
-    alert.buttons = {language_.string(kYesButton), language_.string(kNoButton)};
+    alert.title = language_.string(lng::kHistoryDeleteTitle);
+    alert.text = language_.string(lng::kHistoryDeleteQuestion);
+    alert.buttons = {language_.string(lng::kButtonYes), language_.string(lng::kButtonNo)};
     QPointer<KivHistoryWindowController> self(this);
     alerts_.present(alert, [self, action = std::move(action)](const KivAlertAnswer& answer) {
         if (self && answer.button == 0) action();
@@ -287,7 +280,7 @@ QString KivHistoryWindowController::proposedSavePath() const {
 void KivHistoryWindowController::savePressed() {
     if (!view_ || selection_.isEmpty()) return;
     QPointer<KivHistoryWindowController> self(this);
-    view_->askSaveFileName(language_.string(kSaveTitleText), proposedSavePath(),
+    view_->askSaveFileName(language_.string(lng::kHistorySaveTitle), proposedSavePath(),
                            [self](const QString& path) {
                                if (self && !path.isEmpty()) self->saveRows(path, false);
                            });
@@ -296,7 +289,7 @@ void KivHistoryWindowController::savePressed() {
 void KivHistoryWindowController::saveAllPressed() {
     if (!view_) return;
     QPointer<KivHistoryWindowController> self(this);
-    view_->askSaveFileName(language_.string(kSaveTitleText), proposedSavePath(),
+    view_->askSaveFileName(language_.string(lng::kHistorySaveTitle), proposedSavePath(),
                            [self](const QString& path) {
                                if (self && !path.isEmpty()) self->saveRows(path, true);
                            });
@@ -310,9 +303,9 @@ bool KivHistoryWindowController::saveRows(const QString& path, bool all) {
     if (KivHistoryHtmlExport::write(path, rows)) return true;
     KivAlert alert;
     alert.style = KivAlert::Style::critical;
-    alert.title = language_.string(kAttentionText);
-    alert.text = language_.string(kWriteFailedText);
-    alert.buttons = {language_.string(kOkButton)};
+    alert.title = language_.string(lng::kAlertTitle);
+    alert.text = language_.string(lng::kHistoryWriteFailed);
+    alert.buttons = {language_.string(lng::kButtonOk)};
     alerts_.present(alert, [](const KivAlertAnswer&) {});
     return false;
 }

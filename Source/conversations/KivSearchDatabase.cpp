@@ -25,9 +25,7 @@ const char* const kSchema[] = {
     "CREATE INDEX messages_contact ON messages(contact, record)",
     // The words only: the texts stay in `messages`.
     "CREATE VIRTUAL TABLE words USING fts5(text, content='',"
-    " tokenize='unicode61 remove_diacritics 0', prefix='1 2 3')",
-    "CREATE TRIGGER messages_added AFTER INSERT ON messages BEGIN"
-    " INSERT INTO words(rowid, text) VALUES (new.id, kiv_fold(new.text)); END",
+    " tokenize='unicode61 remove_diacritics 0', prefix='1 2')",
     "CREATE TRIGGER messages_removed AFTER DELETE ON messages BEGIN"
     " INSERT INTO words(words, rowid, text) VALUES ('delete', old.id, kiv_fold(old.text)); END",
 };
@@ -86,7 +84,7 @@ bool KivSearchDatabase::open(int flags) {
 bool KivSearchDatabase::openForWriting() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && exec("PRAGMA journal_mode=WAL") &&
-            exec("PRAGMA synchronous=NORMAL") && isHealthy())
+            exec("PRAGMA synchronous=OFF") && exec("PRAGMA cache_size=-32768") && isHealthy())
             return true;
         // Damaged, foreign or of another version: it is only a cache of the
         // history files, so it is made anew.
@@ -167,7 +165,7 @@ QStringList KivSearchDatabase::contacts() {
 }
 
 qint64 KivSearchDatabase::restartContact(const QString& directory) {
-    if (!exec("BEGIN IMMEDIATE")) return -1;
+    if (!exec("SAVEPOINT kiv_restart")) return -1;
     qint64 id = contactState(directory).id;
     bool done;
     if (id < 0) {
@@ -185,26 +183,30 @@ qint64 KivSearchDatabase::restartContact(const QString& directory) {
         done = reset && remove && sqlite3_step(reset) == SQLITE_DONE &&
                sqlite3_step(remove) == SQLITE_DONE;
     }
-    if (done && exec("COMMIT")) return id;
-    exec("ROLLBACK");
+    if (done && exec("RELEASE kiv_restart")) return id;
+    exec("ROLLBACK TO kiv_restart");
+    exec("RELEASE kiv_restart");
     return -1;
 }
 
 void KivSearchDatabase::removeContact(const QString& directory) {
     const qint64 id = contactState(directory).id;
-    if (id < 0 || !exec("BEGIN IMMEDIATE")) return;
+    if (id < 0 || !exec("SAVEPOINT kiv_forget")) return;
     Statement remove{prepare("DELETE FROM messages WHERE contact = ?1")};
     Statement forget{prepare("DELETE FROM contacts WHERE id = ?1")};
     sqlite3_bind_int64(remove, 1, id);
     sqlite3_bind_int64(forget, 1, id);
     if (remove && forget && sqlite3_step(remove) == SQLITE_DONE &&
-        sqlite3_step(forget) == SQLITE_DONE)
-        exec("COMMIT");
-    else
-        exec("ROLLBACK");
+        sqlite3_step(forget) == SQLITE_DONE) {
+        exec("RELEASE kiv_forget");
+        return;
+    }
+    exec("ROLLBACK TO kiv_forget");
+    exec("RELEASE kiv_forget");
 }
 
-bool KivSearchDatabase::insertEntry(sqlite3_stmt* insert, qint64 contact, const Entry& entry) {
+bool KivSearchDatabase::insertEntry(sqlite3_stmt* insert, sqlite3_stmt* words, qint64 contact,
+                                    const Entry& entry) {
     // The id holds the time; messages stored in the same second take the
     // next free number after it.
     qint64 id = (qint64(quint32(entry.time)) << kTimeShift) | (entry.record & 0xFFFFF);
@@ -218,23 +220,39 @@ bool KivSearchDatabase::insertEntry(sqlite3_stmt* insert, qint64 contact, const 
         sqlite3_bind_int(insert, 5, entry.dir);
         sqlite3_bind_text(insert, 6, text.constData(), int(text.size()), SQLITE_STATIC);
         const int result = sqlite3_step(insert);
-        if (result == SQLITE_DONE) return true;
-        if (result != SQLITE_CONSTRAINT_PRIMARYKEY) return false;
+        if (result == SQLITE_CONSTRAINT_PRIMARYKEY) continue;
+        if (result != SQLITE_DONE) return false;
+        // The words as the delete trigger will fold them again.
+        const QByteArray folded = KivSearchText::fold(entry.text).toUtf8();
+        sqlite3_reset(words);
+        sqlite3_bind_int64(words, 1, id);
+        sqlite3_bind_text(words, 2, folded.constData(), int(folded.size()), SQLITE_STATIC);
+        return sqlite3_step(words) == SQLITE_DONE;
     }
     return false;
 }
 
 bool KivSearchDatabase::addEntries(qint64 contact, const QList<Entry>& entries) {
-    if (!exec("BEGIN IMMEDIATE")) return false;
+    if (!exec("SAVEPOINT kiv_add")) return false;
     Statement insert{
         prepare("INSERT INTO messages(id, contact, record, time, dir, text) VALUES (?1, ?2, ?3, "
                 "?4, ?5, ?6)")};
-    bool done = bool(insert);
+    Statement words{prepare("INSERT INTO words(rowid, text) VALUES (?1, ?2)")};
+    bool done = insert && words;
     for (const Entry& entry : entries)
-        if (done) done = insertEntry(insert, contact, entry);
-    if (done && exec("COMMIT")) return true;
-    exec("ROLLBACK");
+        if (done) done = insertEntry(insert, words, contact, entry);
+    if (done && exec("RELEASE kiv_add")) return true;
+    exec("ROLLBACK TO kiv_add");
+    exec("RELEASE kiv_add");
     return false;
+}
+
+bool KivSearchDatabase::beginBatch() {
+    return exec("BEGIN IMMEDIATE");
+}
+
+bool KivSearchDatabase::commitBatch() {
+    return exec("COMMIT");
 }
 
 bool KivSearchDatabase::hasEntry(qint64 contact, unsigned int record) {

@@ -20,7 +20,7 @@ struct sqlite3_stmt;
 
 class KivSearchDatabase {
   public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 3;
 
     struct ContactState {
         qint64 id = -1;
@@ -57,6 +57,10 @@ class KivSearchDatabase {
     // Adds messages of a contact (in one transaction).
     bool addEntries(qint64 contact, const QList<Entry>& entries);
     bool hasEntry(qint64 contact, unsigned int record);
+    // Groups the changes up to commitBatch() in one transaction (much faster
+    // for a build); each change above is whole on its own all the same.
+    bool beginBatch();
+    bool commitBatch();
     // Records what the contact's part now reflects of its file.
     bool setContactState(qint64 contact, bool complete, qint64 fileSize, qint64 fileTime,
                          int records);
@@ -75,7 +79,7 @@ class KivSearchDatabase {
     void close();
     bool exec(const char* sql);
     sqlite3_stmt* prepare(const char* sql);
-    bool insertEntry(sqlite3_stmt* insert, qint64 contact, const Entry& entry);
+    bool insertEntry(sqlite3_stmt* insert, sqlite3_stmt* words, qint64 contact, const Entry& entry);
 
     QString path_;
     sqlite3* db_ = nullptr;

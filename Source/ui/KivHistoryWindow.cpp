@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -15,42 +14,29 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "KivHistorySearchPanel.h"
 #include "KivHistoryWindowController.h"
 #include "KivHtmlItemDelegate.h"
 #include "KivLanguage.h"
-#include "KivSearchResultsModel.h"
-
-namespace {
-
-enum Text {
-    kAllText = 521,
-    kReceivedText,
-    kSentText,
-    kFindText,
-    kUpText,
-    kDownText,
-    kCaseText,
-    kDeleteText,
-    kDeleteAllText,
-    kCopyText,
-    kSendText,
-    kSaveText,
-    kSaveAllText,
-    kSearchAllText,
-};
-
-}  // namespace
+#include "string_numbers.h"
 
 KivHistoryWindow::KivHistoryWindow(KivHistoryWindowController& controller,
                                    const KivLanguage& language, KivSearchResultsModel* results,
                                    QWidget* parent)
-    : QWidget(parent), controller_(controller), resultsModel_(results) {
+    : QWidget(parent), controller_(controller) {
     setWindowTitle(controller_.title());
     auto* layout = new QVBoxLayout(this);
-    if (resultsModel_) layout->addWidget(buildSearchAll(language));
+    if (results) {
+        search_ = new KivHistorySearchPanel(*results, language, this);
+        search_->resultsView().setMaximumHeight(220);
+        connect(search_, &KivHistorySearchPanel::openMessageWanted, this,
+                &KivHistoryWindow::openMessageWanted);
+        layout->addWidget(search_);
+    }
 
     tabs_ = new QTabBar(this);
-    for (int text : {kAllText, kReceivedText, kSentText}) tabs_->addTab(language.string(text));
+    for (lng::StringNumber text : {lng::kHistoryAll, lng::kHistoryReceived, lng::kHistorySent})
+        tabs_->addTab(language.string(text));
     connect(tabs_, &QTabBar::currentChanged, this, &KivHistoryWindow::showList);
     layout->addWidget(tabs_);
 
@@ -82,51 +68,15 @@ KivHistoryWindow::~KivHistoryWindow() {
     controller_.setView(nullptr);
 }
 
-QWidget* KivHistoryWindow::buildSearchAll(const KivLanguage& language) {
-    auto* box = new QWidget(this);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    searchAll_ = new QLineEdit(box);
-    searchAll_->setPlaceholderText(language.string(kSearchAllText));
-    searchAll_->setClearButtonEnabled(true);
-    layout->addWidget(searchAll_);
-    results_ = new QTreeView(box);
-    results_->setModel(resultsModel_);
-    results_->setRootIsDecorated(false);
-    results_->setUniformRowHeights(true);
-    results_->setHeaderHidden(true);
-    results_->setItemDelegateForColumn(
-        KivSearchResultsModel::TextColumn,
-        new KivHtmlItemDelegate(KivSearchResultsModel::HighlightedTextRole, -1, QStringLiteral("X"),
-                                results_));
-    results_->header()->setStretchLastSection(true);
-    results_->setColumnWidth(KivSearchResultsModel::ContactColumn, 170);
-    results_->setColumnWidth(KivSearchResultsModel::TimeColumn, 120);
-    results_->setMaximumHeight(220);
-    results_->hide();
-    layout->addWidget(results_);
-    // Every key press asks again; the rows follow the newest answer.
-    connect(searchAll_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        resultsModel_->setQuery(text);
-        results_->setVisible(!text.trimmed().isEmpty());
-    });
-    connect(results_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        if (!index.isValid()) return;
-        const KivSearchHit& hit = resultsModel_->hit(index.row());
-        emit openMessageWanted(hit.contact, hit.record);
-    });
-    return box;
-}
-
 QWidget* KivHistoryWindow::buildFindBar(const KivLanguage& language) {
     auto* bar = new QWidget(this);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     find_ = new QLineEdit(bar);
-    find_->setPlaceholderText(language.string(kFindText));
-    auto* up = new QPushButton(language.string(kUpText), bar);
-    auto* down = new QPushButton(language.string(kDownText), bar);
-    caseSensitive_ = new QCheckBox(language.string(kCaseText), bar);
+    find_->setPlaceholderText(language.string(lng::kHistoryFind));
+    auto* up = new QPushButton(language.string(lng::kHistoryFindUp), bar);
+    auto* down = new QPushButton(language.string(lng::kHistoryFindDown), bar);
+    caseSensitive_ = new QCheckBox(language.string(lng::kHistoryMatchCase), bar);
     layout->addWidget(find_, 1);
     layout->addWidget(up);
     layout->addWidget(down);
@@ -144,13 +94,13 @@ QWidget* KivHistoryWindow::buildButtons(const KivLanguage& language) {
     auto* bar = new QWidget(this);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
-    const std::pair<int, void (KivHistoryWindowController::*)()> kButtons[] = {
-        {kDeleteText, &KivHistoryWindowController::deletePressed},
-        {kDeleteAllText, &KivHistoryWindowController::deleteAllPressed},
-        {kCopyText, &KivHistoryWindowController::copyPressed},
-        {kSendText, &KivHistoryWindowController::sendPressed},
-        {kSaveText, &KivHistoryWindowController::savePressed},
-        {kSaveAllText, &KivHistoryWindowController::saveAllPressed},
+    const std::pair<lng::StringNumber, void (KivHistoryWindowController::*)()> kButtons[] = {
+        {lng::kHistoryDelete, &KivHistoryWindowController::deletePressed},
+        {lng::kHistoryDeleteAll, &KivHistoryWindowController::deleteAllPressed},
+        {lng::kHistoryCopy, &KivHistoryWindowController::copyPressed},
+        {lng::kHistorySend, &KivHistoryWindowController::sendPressed},
+        {lng::kHistorySave, &KivHistoryWindowController::savePressed},
+        {lng::kHistorySaveAll, &KivHistoryWindowController::saveAllPressed},
     };
     for (const auto& [text, action] : kButtons) {
         auto* button = new QPushButton(language.string(text), bar);

@@ -8,6 +8,7 @@
 
 #include "KivHistoryWindowView.h"
 
+class KivHistorySearchPanel;
 class KivHistoryWindowController;
 class KivLanguage;
 class KivSearchResultsModel;
@@ -17,7 +18,6 @@ class QListView;
 class QPushButton;
 class QTabBar;
 class QTextEdit;
-class QTreeView;
 
 class KivHistoryWindow : public QWidget, public KivHistoryWindowView {
     Q_OBJECT
@@ -33,8 +33,8 @@ class KivHistoryWindow : public QWidget, public KivHistoryWindowView {
     void askSaveFileName(const QString& title, const QString& proposedPath,
                          std::function<void(const QString&)> done) override;
 
-    QLineEdit& searchAllField() { return *searchAll_; }
-    QTreeView& resultsView() { return *results_; }
+    // Null without a search across the histories.
+    KivHistorySearchPanel* searchPanel() { return search_; }
     QListView& rowsView() { return *rows_; }
     QLineEdit& findField() { return *find_; }
 
@@ -46,16 +46,13 @@ class KivHistoryWindow : public QWidget, public KivHistoryWindowView {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QWidget* buildSearchAll(const KivLanguage& language);
     QWidget* buildFindBar(const KivLanguage& language);
     QWidget* buildButtons(const KivLanguage& language);
     void showList(int list);
     void rowsSelectionChanged();
 
     KivHistoryWindowController& controller_;
-    KivSearchResultsModel* resultsModel_;
-    QLineEdit* searchAll_ = nullptr;
-    QTreeView* results_ = nullptr;
+    KivHistorySearchPanel* search_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QListView* rows_ = nullptr;
     QTextEdit* pane_ = nullptr;

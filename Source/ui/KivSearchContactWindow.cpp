@@ -100,6 +100,7 @@ KivSearchContactWindow::KivSearchContactWindow(KivSearchContactWindowController&
     onlineOnly_ = new QCheckBox(text_(lng::kSearchOnlineOnly), form_);
     showPhoto_ = new QCheckBox(text_(lng::kSearchShowPhoto), form_);
     remember_ = new QCheckBox(text_(lng::kSearchRemember), form_);
+    onlineOnly_->setObjectName("onlineOnly");
     for (QCheckBox* box : {onlineOnly_, showPhoto_, remember_}) layout->addWidget(box);
 
     auto* buttons = new QHBoxLayout;

@@ -89,6 +89,22 @@
     X(kAuthAnswerTitle, 502)          \
     X(kAuthFriendship, 510)           \
     X(kAuthHelpLink, 511)             \
+    X(kHistoryTitle, 520)             \
+    X(kHistoryAll, 521)               \
+    X(kHistoryReceived, 522)          \
+    X(kHistorySent, 523)              \
+    X(kHistoryFind, 524)              \
+    X(kHistoryFindUp, 525)            \
+    X(kHistoryFindDown, 526)          \
+    X(kHistoryMatchCase, 527)         \
+    X(kHistoryDelete, 528)            \
+    X(kHistoryDeleteAll, 529)         \
+    X(kHistoryCopy, 530)              \
+    X(kHistorySend, 531)              \
+    X(kHistorySave, 532)              \
+    X(kHistorySaveAll, 533)           \
+    X(kHistorySearchAll, 534)         \
+    X(kHistorySaveTitle, 535)         \
     X(kPhoneContactNewTitle, 580)     \
     X(kPhoneContactEditTitle, 581)    \
     X(kVisibilityTitle, 610)          \
@@ -122,9 +138,11 @@
     X(kClosedByServer, 1016)          \
     X(kCannotConnect, 1017)           \
     X(kNothingFound, 1019)            \
+    X(kHistoryDeleteTitle, 1020)      \
     X(kEnterNick, 1021)               \
     X(kEnterPhone, 1022)              \
     X(kEnterLoginAndPassword, 1027)   \
+    X(kHistoryWriteFailed, 1029)      \
     X(kGroupNotEmpty, 1030)           \
     X(kGroupLimit, 1031)              \
     X(kInvalidConnection, 1034)       \
@@ -133,6 +151,8 @@
     X(kUnknownHost, 1037)             \
     X(kNickTakenFormat, 1041)         \
     X(kPhoneTakenFormat, 1042)        \
+    X(kHistoryDeleteQuestion, 1043)   \
+    X(kHistoryNotFound, 1044)         \
     X(kProxyPasswordHoldsAt, 1090)    \
     X(kProxyUserHoldsSeparator, 1091) \
     X(kSettingsNotStored, 1092)       \

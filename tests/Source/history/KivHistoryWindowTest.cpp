@@ -13,6 +13,7 @@
 
 #include "HistoryBrowserFixture.h"
 #include "KivHistorySearchIndex.h"
+#include "KivHistorySearchPanel.h"
 #include "KivHistoryStore.h"
 #include "KivHistoryWindow.h"
 #include "KivSearchResultsModel.h"
@@ -74,12 +75,12 @@ TEST_F(HistoryWindowTest, SearchAsYouTypeOpensTheChosenMessage) {
 
     // Each key press updates the results (typed as the input method would:
     // the test keyboard knows only ASCII keys).
-    for (const QChar letter : QString("при")) window.searchAllField().insert(letter);
+    for (const QChar letter : QString("при")) window.searchPanel()->field().insert(letter);
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return results_->query() == "при" && results_->rowCount() == 4; }));
-    window.searchAllField().insert("е");
+    window.searchPanel()->field().insert("е");
     ASSERT_TRUE(kivtest::waitUntil([&] { return results_->rowCount() == 1; }));
-    QTest::keyClick(&window.searchAllField(), Qt::Key_Backspace);
+    QTest::keyClick(&window.searchPanel()->field(), Qt::Key_Backspace);
     ASSERT_TRUE(kivtest::waitUntil([&] { return results_->rowCount() == 4; }));
     EXPECT_EQ(results_->hit(0).contact, "carol@kiv.test");
     EXPECT_EQ(KivSearchResultsModel::highlightedHtml(results_->hit(0)), "<b>При</b>ду, спасибо");
@@ -104,7 +105,7 @@ TEST_F(HistoryWindowTest, SearchAsYouTypeOpensTheChosenMessage) {
                          contact = c;
                          record = r;
                      });
-    QTreeView& view = window.resultsView();
+    QTreeView& view = window.searchPanel()->resultsView();
     const QRect cell = view.visualRect(results_->index(row, KivSearchResultsModel::TextColumn));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(contact, kContact);
