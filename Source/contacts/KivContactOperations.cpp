@@ -282,6 +282,22 @@ void KivContactOperations::placeInGroup(KivContactViewController* contact, quint
     services_.list->addContact(std::move(row));
 }
 
+bool KivContactOperations::wakeupAllowed(const QDateTime& last, const QDateTime& now) {
+    if (!last.isValid()) return true;
+    const bool sameHour = last.date() == now.date() && last.time().hour() == now.time().hour();
+    const int since = (now.time().minute() * 60 + now.time().second()) -
+                      (last.time().minute() * 60 + last.time().second());
+    return !(sameHour && since < 60);
+}
+
+bool KivContactOperations::wakeup(KivContactViewController* contact, const QDateTime& now) {
+    const QString email = contact->data().email();
+    if (!wakeupAllowed(lastBuzz_.value(email), now)) return false;
+    if (services_.connection->wakeup(email) < 0) return false;
+    lastBuzz_.insert(email, now);
+    return true;
+}
+
 // ---- Answers ----
 
 void KivContactOperations::applyRemoval(KivContactViewController* contact, bool deleteHistory) {

@@ -8,6 +8,7 @@
 // they call in here and follow the signals.
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -80,6 +81,12 @@ class KivContactOperations : public QObject {
     // contact already in the list.
     void grantAuthorization(KivContactViewController* contact);
 
+    // A wake-up is refused within the same minute of the same hour and day
+    // as the last one sent.
+    static bool wakeupAllowed(const QDateTime& last, const QDateTime& now);
+    // Sends a wake-up unless refused; true when sent.
+    bool wakeup(KivContactViewController* contact, const QDateTime& now);
+
     // Pending requests of a list that is gone are dropped: their answers are
     // then ignored (the request list holds them weakly).
     void dropPendingRequests();
@@ -121,4 +128,6 @@ class KivContactOperations : public QObject {
     std::vector<std::unique_ptr<Row>> removed_;
     // The group each contact added through here goes to once authorized.
     QHash<const KivContactViewController*, quint32> chosenGroup_;
+    // The last wake-up sent to each e-mail.
+    QHash<QString, QDateTime> lastBuzz_;
 };

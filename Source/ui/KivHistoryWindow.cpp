@@ -104,8 +104,7 @@ QWidget* KivHistoryWindow::buildButtons(const KivLanguage& language) {
     };
     for (const auto& [text, action] : kButtons) {
         auto* button = new QPushButton(language.string(text), bar);
-        connect(button, &QPushButton::clicked, this,
-                [this, action = action] { (controller_.*action)(); });
+        connect(button, &QPushButton::clicked, &controller_, action);
         layout->addWidget(button);
         rowButtons_.append(button);
     }
