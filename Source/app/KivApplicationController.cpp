@@ -21,6 +21,7 @@
 #include "KivMailPanel.h"
 #include "KivMainWindow.h"
 #include "KivMessageBoxAlertPresenter.h"
+#include "KivMessageWindow.h"
 #include "KivRestart.h"
 #include "KivSettings.h"
 #include "KivSettingsAccountStore.h"
@@ -76,6 +77,9 @@ KivApplicationController::~KivApplicationController() {
     sideServices_.reset();
     directorySearch_.reset();
     contactActions_.reset();
+    messageWindow_.reset();
+    messageWindowController_.reset();
+    conversations_.reset();
     settingsWindow_.reset();
     aboutWindow_.reset();
     progressNote_.reset();
@@ -181,10 +185,16 @@ void KivApplicationController::makeSession(std::chrono::milliseconds retryInterv
                                                                   *alerts_, textLookup(), config);
 
     KivContactListEvents::Hooks listHooks;
-    // Until the conversation windows take messages, a message marks its
-    // contact with the unseen-message picture.
-    listHooks.receiveMessage = [](KivContactViewController& contact, const KivIncomingMessage&) {
-        contact.startAnimateOnMessage(QStringLiteral("message"));
+    // A message goes to its conversation; unless that is in front, the
+    // contact also shows the unseen-event picture.
+    listHooks.receiveMessage = [this](KivContactViewController& contact,
+                                      const KivIncomingMessage& message) {
+        KivMessageWindowContentController* conversation =
+            conversations_ ? conversations_->receiveMessage(contact.data(), message) : nullptr;
+        if (conversation && conversationInFront(*conversation)) return;
+        const QString picture =
+            contact.eventPictureForMessage(message.flags, settings_->getAntispamSettings().type);
+        if (!picture.isEmpty()) contact.startAnimateOnMessage(picture);
     };
     listHooks.contactAuthorized = [](KivContactViewController&) {};
     eventsContacts_ = std::make_unique<KivContactListEvents>(*contacts_, std::move(listHooks));
@@ -245,6 +255,15 @@ void KivApplicationController::makeWindows() {
     actions.pictureHost = [this] { return settings_->getServiceSettings().pictureHost; };
     actions.popupStatus = [this] { return settings_->getNotificationsSettings().popupStatus; };
     contactActions_ = std::make_unique<KivContactActions>(std::move(actions));
+    connect(contactActions_.get(), &KivContactActions::conversationRequested, this,
+            [this](const QString& contactKey, int page) {
+                KivContactViewController* contact = contacts_->contactWithEmail(contactKey);
+                if (!contact) return;
+                openConversation(*contact);
+                if (conversations_)
+                    if (auto* conversation = conversations_->conversation(contact->data()))
+                        conversation->selectTextSmsTab(page == 1);
+            });
     sideServices_ = std::make_unique<KivSideServices>(*settings_, *statusMenu_, *blog_,
                                                       *connection_, *alerts_, *mainWindow_,
                                                       textLookup());
@@ -265,6 +284,24 @@ void KivApplicationController::wireWindows() {
     });
     connect(&window.settingsAction(), &QAction::triggered, this,
             &KivApplicationController::showSettings);
+    connect(&window, &KivMainWindow::contactActivated, this, [this](const QModelIndex& index) {
+        if (index.data(KivContactListModel::KindRole).toString() != u"contact") return;
+        const QString email = index.data(KivContactListModel::EmailRole).toString();
+        if (KivContactViewController* contact = contacts_->contactWithEmail(email))
+            openConversation(*contact);
+    });
+    connect(contacts_.get(), &KivContactListController::conversationRequested, this,
+            [this](const QString& email) {
+                if (KivContactViewController* contact = contacts_->contactWithEmail(email))
+                    openConversation(*contact);
+            });
+    connect(connection_.get(), &KivConnection::timersSwitched, this, [this](bool on) {
+        if (conversations_) conversations_->setConnected(on);
+    });
+    connect(settings_.get(), &KivSettingsController::messagesSettingsChanged, this,
+            [this](const KivMessagesSettings& options) {
+                if (conversations_) conversations_->setMessagesSettings(options);
+            });
     connect(&window.searchAction(), &QAction::triggered, this,
             &KivApplicationController::showDirectorySearch);
     connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
@@ -461,6 +498,42 @@ void KivApplicationController::signedIn(const QString& account, int status) {
     personalData_.setEmail(account);
     personalData_.setStatus(status, QString());
     statusMenu_->changeStatus(status, true);
+    makeConversations(account);
+}
+
+void KivApplicationController::makeConversations(const QString& account) {
+    if (!conversations_ || conversations_->account().compare(account, Qt::CaseInsensitive) != 0) {
+        messageWindow_.reset();
+        messageWindowController_.reset();
+        conversations_ = std::make_unique<KivConversationRegistry>(
+            dataRoot_, account, smiles_, *language_, settings_->getMessagesSettings(),
+            *connection_);
+        conversations_->setUserNick(account.section(u'@', 0, 0));
+    }
+    conversations_->setConnected(connection_->connected());
+}
+
+bool KivApplicationController::conversationInFront(
+    const KivMessageWindowContentController& conversation) const {
+    return messageWindow_ && messageWindow_->isVisible() && messageWindow_->isActiveWindow() &&
+           messageWindowController_->content() == &conversation;
+}
+
+void KivApplicationController::openConversation(KivContactViewController& contact) {
+    KivMessageWindowContentController* conversation =
+        conversations_ ? conversations_->conversation(contact.data()) : nullptr;
+    if (!conversation) return;
+    contact.stopAnimateOnMessage();
+    if (!messageWindow_) {
+        messageWindowController_ = std::make_unique<KivMessageWindowController>(true);
+        messageWindowController_->setStatusTitle(
+            [this](const KivContactData& c) { return c.statusTitle(textLookup()); });
+        messageWindow_ = std::make_unique<KivMessageWindow>(*messageWindowController_);
+    }
+    messageWindow_->setContent(*conversation);
+    messageWindow_->show();
+    messageWindow_->raise();
+    messageWindow_->activateWindow();
 }
 
 void KivApplicationController::showDirectorySearch() {

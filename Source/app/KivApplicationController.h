@@ -19,10 +19,12 @@
 #include "KivContactListController.h"
 #include "KivContactListEvents.h"
 #include "KivContactListModel.h"
+#include "KivConversationRegistry.h"
 #include "KivDataRoot.h"
 #include "KivEventsHandler.h"
 #include "KivLanguage.h"
 #include "KivLoginWindowController.h"
+#include "KivMessageWindowController.h"
 #include "KivNotificationCenter.h"
 #include "KivPacketProcessor.h"
 #include "KivPasswordStore.h"
@@ -31,6 +33,7 @@
 #include "KivSessionMonitor.h"
 #include "KivSettingsController.h"
 #include "KivSignInServices.h"
+#include "KivSmilesSetController.h"
 #include "KivStatusMenuController.h"
 
 class KivAboutWindow;
@@ -39,6 +42,7 @@ class KivDirectorySearch;
 class KivSideServices;
 class KivLoginWindow;
 class KivMainWindow;
+class KivMessageWindow;
 class KivMessageBoxAlertPresenter;
 class KivSettingsAccountStore;
 class KivSettingsWindow;
@@ -88,6 +92,11 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     KivLoginWindowController& sharedLoginWindow() { return *loginController_; }
     KivLoginWindow& loginWindow() { return *loginWindow_; }
     KivMainWindow& mainWindow() { return *mainWindow_; }
+    // The message window, once a conversation was opened.
+    KivMessageWindow* messageWindow() const { return messageWindow_.get(); }
+    KivMessageWindowController* messageWindowController() const {
+        return messageWindowController_.get();
+    }
     KivMessageBoxAlertPresenter& alerts() { return *alerts_; }
     KivAccountStore& accounts();
 
@@ -112,6 +121,11 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void showMainWindow();
     void showAbout();
     void showSettings();
+    // The account's conversations, made anew when another account signs in.
+    void makeConversations(const QString& account);
+    // Brings the contact's conversation forward in the message window.
+    void openConversation(KivContactViewController& contact);
+    bool conversationInFront(const KivMessageWindowContentController& conversation) const;
     void saveScreenshotWhenListed();
 
     KivCommandLine options_;
@@ -143,6 +157,10 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivSignInProgressNote> progressNote_;
     std::unique_ptr<KivAboutWindow> aboutWindow_;
     std::unique_ptr<KivSettingsWindow> settingsWindow_;
+    KivSmilesSetController smiles_;
+    std::unique_ptr<KivConversationRegistry> conversations_;
+    std::unique_ptr<KivMessageWindowController> messageWindowController_;
+    std::unique_ptr<KivMessageWindow> messageWindow_;
     std::unique_ptr<KivContactActions> contactActions_;
     std::unique_ptr<KivDirectorySearch> directorySearch_;
     std::unique_ptr<KivSideServices> sideServices_;
