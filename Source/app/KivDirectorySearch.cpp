@@ -38,6 +38,7 @@ KivDirectorySearch::KivDirectorySearch(Services services, QObject* parent)
             KivContactListTableRowController::controllerForContact(user, 2000, 10200), user.nick(),
             0, QString());
     };
+    r.showProfile = [this](const KivContactData& user) { showProfile(user); };
     r.requestAvatars = [this](const KivContactData& user) {
         KivAvatarJob job;
         job.email = user.email();
@@ -71,6 +72,23 @@ void KivDirectorySearch::showWindow() {
     form_->showWindow();
     formWindow_->show();
     formWindow_->raise();
+}
+
+void KivDirectorySearch::showProfile(const KivContactData& user) {
+    profileWindow_.reset();
+    profile_.reset();
+    profileData_ = user;
+    KivContactAnketaWindowController::Services s;
+    s.connection = services_.connection;
+    s.alerts = services_.alerts;
+    s.text = services_.text;
+    s.hosts = services_.settings->getServiceSettings();
+    // A found user is not in the list: its extra phones are neither edited nor saved.
+    profile_ = std::make_unique<KivContactAnketaWindowController>(
+        std::move(s), profileData_, KivContactAnketaWindowController::kNotInListGroup);
+    profileWindow_ = std::make_unique<KivContactAnketaWindow>(*profile_, services_.text);
+    profileWindow_->show();
+    profileWindow_->raise();
 }
 
 KivSettings* KivDirectorySearch::accountSettings() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "KivAvatarFetcher.h"
+#include "KivContactAnketaWindow.h"
 #include "KivContactSearchResultsWindow.h"
 #include "KivDataRoot.h"
 #include "KivSearchContactWindow.h"
@@ -43,6 +44,7 @@ class KivDirectorySearch : public QObject {
 
   private:
     KivSettings* accountSettings();
+    void showProfile(const KivContactData& user);
 
     Services services_;
     KivAvatarFetcher fetcher_;
@@ -51,4 +53,8 @@ class KivDirectorySearch : public QObject {
     std::unique_ptr<KivSearchContactWindowController> form_;
     std::unique_ptr<KivSearchContactWindow> formWindow_;
     std::unique_ptr<KivContactSearchResultsWindow> resultsWindow_;
+    // The profile of a found user (one at a time).
+    KivContactData profileData_;
+    std::unique_ptr<KivContactAnketaWindowController> profile_;
+    std::unique_ptr<KivContactAnketaWindow> profileWindow_;
 };

@@ -156,6 +156,14 @@
     X(kProxyPasswordHoldsAt, 1090)    \
     X(kProxyUserHoldsSeparator, 1091) \
     X(kSettingsNotStored, 1092)       \
+    X(kAnketaTitle, 430)              \
+    X(kAnketaHome, 439)               \
+    X(kAnketaStatus, 441)             \
+    X(kAnketaClient, 442)             \
+    X(kAnketaProfilePhones, 443)      \
+    X(kAnketaExtraPhones, 444)        \
+    X(kAnketaPhoneHint, 448)          \
+    X(kAnketaHelp, 449)               \
     X(kSearchNew, 14)                 \
     X(kSearchNextPage, 15)            \
     X(kSearchWriteMessage, 16)        \

@@ -17,6 +17,7 @@
 
 #include <iostream>
 
+#include "KivContactAnketaWindow.h"
 #include "KivContactSearchResultsWindow.h"
 #include "KivLanguage.h"
 #include "KivSearchContactWindow.h"
@@ -138,6 +139,21 @@ TEST_F(SearchWindows, Screenshots) {
     save(*resultsWindow_, "search-results");
     form_->searchResultsWindow()->switchViewButtonPressed(false);
     save(*resultsWindow_, "search-results-short");
+
+    KivContactData someone = found(1);
+    someone.setBirthday(QDate(1990, 7, 31));
+    someone.setZodiac(5);
+    someone.setAge(35);
+    someone.setLocation("Testville");
+    someone.setPhones({"79120000001", "79120000002"}, false);
+    someone.setPhones({"79990000001"}, true);
+    someone.setStatusDescription("at lunch");
+    KivContactAnketaWindowController::Services s;
+    s.text = text_;
+    KivContactAnketaWindowController anketa(s, someone, 1);
+    KivContactAnketaWindow profile(anketa, text_);
+    profile.show();
+    save(profile, "search-profile");
 }
 
 }  // namespace
