@@ -1,5 +1,7 @@
 #include "KivApplicationController.h"
 
+#include "KivSideServices.h"
+
 #include "KivContactActions.h"
 #include "KivDirectorySearch.h"
 
@@ -72,6 +74,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    sideServices_.reset();
     directorySearch_.reset();
     contactActions_.reset();
     messageWindow_.reset();
@@ -261,6 +264,9 @@ void KivApplicationController::makeWindows() {
                     if (auto* conversation = conversations_->conversation(contact->data()))
                         conversation->selectTextSmsTab(page == 1);
             });
+    sideServices_ = std::make_unique<KivSideServices>(*settings_, *statusMenu_, *blog_,
+                                                      *connection_, *alerts_, *mainWindow_,
+                                                      textLookup());
 }
 
 void KivApplicationController::wireWindows() {

@@ -39,6 +39,7 @@
 class KivAboutWindow;
 class KivContactActions;
 class KivDirectorySearch;
+class KivSideServices;
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageWindow;
@@ -162,4 +163,5 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivMessageWindow> messageWindow_;
     std::unique_ptr<KivContactActions> contactActions_;
     std::unique_ptr<KivDirectorySearch> directorySearch_;
+    std::unique_ptr<KivSideServices> sideServices_;
 };
