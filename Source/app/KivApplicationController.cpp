@@ -1,5 +1,7 @@
 #include "KivApplicationController.h"
 
+#include "KivSideServices.h"
+
 #include "KivContactActions.h"
 #include "KivDirectorySearch.h"
 
@@ -74,7 +76,11 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+<<<<<<< HEAD
     dropHistory();
+=======
+    sideServices_.reset();
+>>>>>>> main
     directorySearch_.reset();
     contactActions_.reset();
     messageWindow_.reset();
@@ -264,10 +270,16 @@ void KivApplicationController::makeWindows() {
                     if (auto* conversation = conversations_->conversation(contact->data()))
                         conversation->selectTextSmsTab(page == 1);
             });
+<<<<<<< HEAD
     connect(contactActions_.get(), &KivContactActions::pageRequested, this,
             [this](int action, const QString& contactKey) {
                 if (action == ContactHistory) showHistory(contactKey);
             });
+=======
+    sideServices_ = std::make_unique<KivSideServices>(*settings_, *statusMenu_, *blog_,
+                                                      *connection_, *alerts_, *mainWindow_,
+                                                      textLookup());
+>>>>>>> main
 }
 
 void KivApplicationController::wireWindows() {

@@ -37,7 +37,9 @@ KivAntispamWindowController::KivAntispamWindowController(const KivSmilesSetContr
       smiles_(smiles),
       alerts_(alerts),
       text_(std::move(text)),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)) {
+    source_.setTextView(&pane_);
+}
 
 QString KivAntispamWindowController::senderFor(const KivHistoryMessage& message) const {
     if (!message.phone.isEmpty()) return text_(kSmsSender) + QStringLiteral(" +") + message.phone;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextDocument>
 
 #include <functional>
 
@@ -41,6 +42,8 @@ class KivAntispamWindowController : public QObject {
                                 KivTextLookup text, Hooks hooks, QObject* parent = nullptr);
 
     KivTableDataSource& dataSource() { return source_; }
+    // The selected row's full message.
+    QTextDocument* messagePane() { return &pane_; }
     const QList<int>& selection() const { return selection_; }
     bool buttonsEnabled() const { return source_.rowCount() > 0; }
     // Add contact and Details need exactly one received e-mail message.
@@ -75,6 +78,7 @@ class KivAntispamWindowController : public QObject {
     KivAlertPresenter& alerts_;
     KivTextLookup text_;
     Hooks hooks_;
+    QTextDocument pane_;
     KivTableDataSource source_;
     QList<KivHistoryMessage> messages_;
     QList<int> selection_;

@@ -127,6 +127,9 @@ void KivSessionMonitor::watchSession(const QString& path) {
         QDBusMessage::createMethodCall(kLogin, path, kProperties, QStringLiteral("Get"));
     get << kSession << QStringLiteral("Active");
     callAsync(system_, this, get, [this](const QDBusMessage& reply) {
+        // The bus handles one connection's messages in order: once this
+        // answer is back, the subscriptions above are in place.
+        sessionWatched_ = true;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
         sessionActive_ = reply.arguments().first().value<QDBusVariant>().variant().toBool();
     });

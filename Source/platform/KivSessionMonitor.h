@@ -35,6 +35,9 @@ class KivSessionMonitor : public QObject {
     // Going offline is done: let the machine sleep.
     void sleepPrepared();
     bool holdsSleepInhibitor() const { return inhibitor_.isValid(); }
+    // The user's session has been found and its lock and activity changes
+    // are reported from now on (the search runs in the background).
+    bool watchesSession() const { return sessionWatched_; }
 
   Q_SIGNALS:
     void willSleep();
@@ -71,6 +74,7 @@ class KivSessionMonitor : public QObject {
     std::chrono::milliseconds limit_ = std::chrono::seconds(4);
     bool sleeping_ = false;
     QString sessionPath_;
+    bool sessionWatched_ = false;
     bool sessionActive_ = true;
     bool sessionLocked_ = false;
     bool screenSaverActive_ = false;

@@ -34,6 +34,12 @@ int ChatClient::signIn(int port, const QString& password) {
     const int started = facade_->connect(login_, password, 1, {}, {}, [&](int r) { result = r; });
     if (started != DOV_OK) return started;
     if (!waitUntil([&] { return result.has_value(); }, std::chrono::seconds(30))) return 1;
+    // The session is whole once its contact list is applied. A list still on
+    // its way when the test ends would hold the core's event thread in its
+    // hand-over to the main thread while the test shuts the core down.
+    if (*result == DOV_OK &&
+        !waitUntil([&] { return processor_->isContactsLoaded(); }, std::chrono::seconds(30)))
+        return 1;
     for (auto& [email, c] : contacts_) c.conversation->disableControls(!facade_->connected());
     return *result;
 }

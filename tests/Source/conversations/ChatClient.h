@@ -28,7 +28,8 @@ class ChatClient : public KivNotificationReceiver {
     ChatClient(const KivDataRoot& root, QString login, QString nick);
     ~ChatClient() override;
 
-    // Signs in to the stand-in on 127.0.0.1:`port`; the core's result.
+    // Signs in to the stand-in on 127.0.0.1:`port`; the core's result, once
+    // the session's contact list is applied.
     int signIn(int port, const QString& password);
     KivConnection& facade() { return *facade_; }
 

@@ -128,8 +128,8 @@ TEST_F(SessionMonitorTest, ReportsLockUnlockAndSwitches) {
     QSignalSpy unlocked(monitor_.get(), &KivSessionMonitor::sessionUnlocked);
     QSignalSpy out(monitor_.get(), &KivSessionMonitor::sessionSwitchedOut);
     QSignalSpy in(monitor_.get(), &KivSessionMonitor::sessionSwitchedIn);
-    // Let the monitor find the session before the session changes.
-    kivtest::processEventsFor(300ms);
+    // The monitor finds the session before the session changes.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return monitor_->watchesSession(); }));
 
     // A lock asked through the login manager, then the locker's own report.
     logind_->call(kSessionPath, kSession, QStringLiteral("Lock"));

@@ -113,7 +113,7 @@ TEST_F(SystemEvents, SleepGoesOfflineFirstAndWakeSignsInOnce) {
 TEST_F(SystemEvents, LockGoesAwayOnlyWithTheOption) {
     e2e::Client bob("127.0.0.1", server_.port());
     ASSERT_EQ(bob.login("bob@kiv.test", "bob-secret"), DOV_OK);
-    kivtest::processEventsFor(300ms);  // the monitor finds the session
+    ASSERT_TRUE(kivtest::waitUntil([&] { return monitor_->watchesSession(); }));
 
     logind_->call(kSessionPath, kSession, QStringLiteral("Lock"));
     kivtest::processEventsFor(500ms);
