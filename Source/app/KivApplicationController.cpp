@@ -76,11 +76,8 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
-<<<<<<< HEAD
     dropHistory();
-=======
     sideServices_.reset();
->>>>>>> main
     directorySearch_.reset();
     contactActions_.reset();
     messageWindow_.reset();
@@ -270,16 +267,12 @@ void KivApplicationController::makeWindows() {
                     if (auto* conversation = conversations_->conversation(contact->data()))
                         conversation->selectTextSmsTab(page == 1);
             });
-<<<<<<< HEAD
     connect(contactActions_.get(), &KivContactActions::pageRequested, this,
             [this](int action, const QString& contactKey) {
                 if (action == ContactHistory) showHistory(contactKey);
             });
-=======
-    sideServices_ = std::make_unique<KivSideServices>(*settings_, *statusMenu_, *blog_,
-                                                      *connection_, *alerts_, *mainWindow_,
-                                                      textLookup());
->>>>>>> main
+    sideServices_ = std::make_unique<KivSideServices>(
+        *settings_, *statusMenu_, *blog_, *connection_, *alerts_, *mainWindow_, textLookup());
 }
 
 void KivApplicationController::wireWindows() {

@@ -41,11 +41,8 @@
 class KivAboutWindow;
 class KivContactActions;
 class KivDirectorySearch;
-<<<<<<< HEAD
 class KivHistoryWindows;
-=======
 class KivSideServices;
->>>>>>> main
 class KivLoginWindow;
 class KivMainWindow;
 class KivMessageWindow;
@@ -178,11 +175,8 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivMessageWindow> messageWindow_;
     std::unique_ptr<KivContactActions> contactActions_;
     std::unique_ptr<KivDirectorySearch> directorySearch_;
-<<<<<<< HEAD
     std::unique_ptr<KivHistoryStore> historyStore_;
     std::unique_ptr<KivHistorySearchIndex> historyIndex_;
     std::unique_ptr<KivHistoryWindows> historyWindows_;
-=======
     std::unique_ptr<KivSideServices> sideServices_;
->>>>>>> main
 };
