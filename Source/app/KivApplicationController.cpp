@@ -76,13 +76,14 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
-    dropHistory();
     sideServices_.reset();
     directorySearch_.reset();
     contactActions_.reset();
     messageWindow_.reset();
     messageWindowController_.reset();
     conversations_.reset();
+    // The conversations write into the store's histories.
+    dropHistory();
     settingsWindow_.reset();
     aboutWindow_.reset();
     progressNote_.reset();
@@ -518,11 +519,12 @@ void KivApplicationController::makeConversations(const QString& account) {
     if (!conversations_ || conversations_->account().compare(account, Qt::CaseInsensitive) != 0) {
         messageWindow_.reset();
         messageWindowController_.reset();
-        conversations_ = std::make_unique<KivConversationRegistry>(
-            dataRoot_, account, smiles_, *language_, settings_->getMessagesSettings(),
-            *connection_);
-        conversations_->setUserNick(account.section(u'@', 0, 0));
+        conversations_.reset();
         makeHistory(account);
+        conversations_ = std::make_unique<KivConversationRegistry>(
+            dataRoot_, account, *historyStore_, smiles_, *language_,
+            settings_->getMessagesSettings(), *connection_);
+        conversations_->setUserNick(account.section(u'@', 0, 0));
     }
     conversations_->setConnected(connection_->connected());
 }

@@ -5,13 +5,14 @@
 #include "KivMainThread.h"
 
 KivConversationRegistry::KivConversationRegistry(const KivDataRoot& root, QString account,
+                                                 KivHistoryStore& histories,
                                                  const KivSmilesSetController& smiles,
                                                  const KivLanguage& language,
                                                  const KivMessagesSettings& options,
                                                  KivConnection& connection, QObject* parent)
     : QObject(parent),
-      root_(root),
       account_(std::move(account)),
+      histories_(histories),
       smiles_(smiles),
       language_(language),
       options_(options),
@@ -29,10 +30,9 @@ KivMessageWindowContentController* KivConversationRegistry::conversation(
     Entry& entry = it->second;
     if (added) {
         entry.contact = std::make_unique<KivContactData>(contact);
-        entry.history =
-            std::make_unique<KivHistory>(root_, KivHistory::contactFile(account_, contact.email()));
         entry.conversation = std::make_unique<KivMessageWindowContentController>(
-            *entry.contact, *entry.history, smiles_, language_, accountData_, options_);
+            *entry.contact, histories_.history(contact.email()), smiles_, language_, accountData_,
+            options_);
         entry.conversation->updateUserNick(nick_);
         entry.conversation->setConnection(&connection_);
         entry.conversation->disableControls(!connected_);

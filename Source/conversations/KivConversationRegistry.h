@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "KivContactData.h"
-#include "KivHistory.h"
+#include "KivHistoryStore.h"
 #include "KivMessageWindowContentController.h"
 #include "KivOptionRecords.h"
 #include "KivSettings.h"
@@ -28,7 +28,8 @@ class KivConversationRegistry : public QObject {
     Q_OBJECT
 
   public:
-    KivConversationRegistry(const KivDataRoot& root, QString account,
+    // `histories`: the account's history files, shared with the history windows.
+    KivConversationRegistry(const KivDataRoot& root, QString account, KivHistoryStore& histories,
                             const KivSmilesSetController& smiles, const KivLanguage& language,
                             const KivMessagesSettings& options, KivConnection& connection,
                             QObject* parent = nullptr);
@@ -48,12 +49,11 @@ class KivConversationRegistry : public QObject {
   private:
     struct Entry {
         std::unique_ptr<KivContactData> contact;
-        std::unique_ptr<KivHistory> history;
         std::unique_ptr<KivMessageWindowContentController> conversation;
     };
 
-    const KivDataRoot& root_;
     QString account_;
+    KivHistoryStore& histories_;
     const KivSmilesSetController& smiles_;
     const KivLanguage& language_;
     KivMessagesSettings options_;
