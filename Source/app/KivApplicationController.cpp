@@ -16,7 +16,9 @@
 
 #include "KivAboutWindow.h"
 #include "KivAutostart.h"
+#include "KivContactMenu.h"
 #include "KivContactViewController.h"
+#include "KivHistoryWindows.h"
 #include "KivLoginWindow.h"
 #include "KivMailPanel.h"
 #include "KivMainWindow.h"
@@ -74,6 +76,7 @@ KivApplicationController::~KivApplicationController() {
         QCoreApplication::sendPostedEvents();
         QThread::msleep(5);
     }
+    dropHistory();
     sideServices_.reset();
     directorySearch_.reset();
     contactActions_.reset();
@@ -264,9 +267,12 @@ void KivApplicationController::makeWindows() {
                     if (auto* conversation = conversations_->conversation(contact->data()))
                         conversation->selectTextSmsTab(page == 1);
             });
-    sideServices_ = std::make_unique<KivSideServices>(*settings_, *statusMenu_, *blog_,
-                                                      *connection_, *alerts_, *mainWindow_,
-                                                      textLookup());
+    connect(contactActions_.get(), &KivContactActions::pageRequested, this,
+            [this](int action, const QString& contactKey) {
+                if (action == ContactHistory) showHistory(contactKey);
+            });
+    sideServices_ = std::make_unique<KivSideServices>(
+        *settings_, *statusMenu_, *blog_, *connection_, *alerts_, *mainWindow_, textLookup());
 }
 
 void KivApplicationController::wireWindows() {
@@ -304,6 +310,13 @@ void KivApplicationController::wireWindows() {
             });
     connect(&window.searchAction(), &QAction::triggered, this,
             &KivApplicationController::showDirectorySearch);
+    connect(&window.historySearchAction(), &QAction::triggered, this, [this] {
+        if (historyWindows_) historyWindows_->showSearch();
+    });
+    connect(settings_.get(), &KivSettingsController::messagesSettingsChanged, this,
+            [this](const KivMessagesSettings& options) {
+                if (historyWindows_) historyWindows_->setMessagesSettings(options);
+            });
     connect(settings_.get(), &KivSettingsController::commonSettingsChanged, this,
             [this](const KivCommonSettings& common) { launchOnStartup(common.autoStart); });
     // The settings window's contact and notice pages reach the contact list.
@@ -509,8 +522,40 @@ void KivApplicationController::makeConversations(const QString& account) {
             dataRoot_, account, smiles_, *language_, settings_->getMessagesSettings(),
             *connection_);
         conversations_->setUserNick(account.section(u'@', 0, 0));
+        makeHistory(account);
     }
     conversations_->setConnected(connection_->connected());
+}
+
+void KivApplicationController::makeHistory(const QString& account) {
+    dropHistory();
+    historyStore_ = std::make_unique<KivHistoryStore>(dataRoot_, account);
+    historyIndex_ = std::make_unique<KivHistorySearchIndex>(*historyStore_);
+    historyIndex_->start();
+    historyWindows_ = std::make_unique<KivHistoryWindows>(
+        *historyStore_, historyIndex_.get(), *language_, smiles_, *alerts_,
+        [this](const QString& contactKey) -> const KivContactData* {
+            KivContactViewController* contact = contactWithKey(contactKey);
+            return contact ? &contact->data() : nullptr;
+        });
+    historyWindows_->setUserNick(account.section(u'@', 0, 0));
+    historyWindows_->setMessagesSettings(settings_->getMessagesSettings());
+}
+
+void KivApplicationController::dropHistory() {
+    historyWindows_.reset();
+    historyIndex_.reset();
+    historyStore_.reset();
+}
+
+void KivApplicationController::showHistory(const QString& contactKey) {
+    if (!historyWindows_) return;
+    if (KivContactViewController* contact = contactWithKey(contactKey))
+        historyWindows_->showHistory(contact->data());
+}
+
+KivContactViewController* KivApplicationController::contactWithKey(const QString& key) const {
+    return key.contains(u'@') ? contacts_->contactWithEmail(key) : contacts_->contactWithPhone(key);
 }
 
 bool KivApplicationController::conversationInFront(

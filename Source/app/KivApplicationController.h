@@ -22,6 +22,8 @@
 #include "KivConversationRegistry.h"
 #include "KivDataRoot.h"
 #include "KivEventsHandler.h"
+#include "KivHistorySearchIndex.h"
+#include "KivHistoryStore.h"
 #include "KivLanguage.h"
 #include "KivLoginWindowController.h"
 #include "KivMessageWindowController.h"
@@ -39,6 +41,7 @@
 class KivAboutWindow;
 class KivContactActions;
 class KivDirectorySearch;
+class KivHistoryWindows;
 class KivSideServices;
 class KivLoginWindow;
 class KivMainWindow;
@@ -99,6 +102,9 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     }
     KivMessageBoxAlertPresenter& alerts() { return *alerts_; }
     KivAccountStore& accounts();
+    KivContactActions& contactActions() { return *contactActions_; }
+    // The signed-in account's history and search windows (none before).
+    KivHistoryWindows* historyWindows() const { return historyWindows_.get(); }
 
     // KivSignInPresence: what signing in does to the rest of the session.
     void goOffline() override;
@@ -123,6 +129,12 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     void showSettings();
     // The account's conversations, made anew when another account signs in.
     void makeConversations(const QString& account);
+    // The account's history files, their search index and windows.
+    void makeHistory(const QString& account);
+    void dropHistory();
+    void showHistory(const QString& contactKey);
+    // A contact by its e-mail, or by its phone when it has none.
+    KivContactViewController* contactWithKey(const QString& key) const;
     // Brings the contact's conversation forward in the message window.
     void openConversation(KivContactViewController& contact);
     bool conversationInFront(const KivMessageWindowContentController& conversation) const;
@@ -163,5 +175,8 @@ class KivApplicationController : public QObject, public KivSignInPresence {
     std::unique_ptr<KivMessageWindow> messageWindow_;
     std::unique_ptr<KivContactActions> contactActions_;
     std::unique_ptr<KivDirectorySearch> directorySearch_;
+    std::unique_ptr<KivHistoryStore> historyStore_;
+    std::unique_ptr<KivHistorySearchIndex> historyIndex_;
+    std::unique_ptr<KivHistoryWindows> historyWindows_;
     std::unique_ptr<KivSideServices> sideServices_;
 };

@@ -51,6 +51,8 @@ void KivMainWindow::buildActions() {
     settings_->setShortcut(QKeySequence::Preferences);
     search_ = make("searchContacts", lng::kSearchTitle);
     search_->setShortcut(QKeySequence::Find);
+    historySearch_ = make("historySearch", lng::kHistorySearchAll);
+    historySearch_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     signIn_ = make("signIn", lng::kMainSignIn);
     signOut_ = make("signOut", lng::kMainSignOut);
     about_ = make("about", lng::kMainAbout);
@@ -66,6 +68,7 @@ void KivMainWindow::buildActions() {
     menu->addAction(signOut_);
     menu->addSeparator();
     menu->addAction(search_);
+    menu->addAction(historySearch_);
     menu->addAction(settings_);
     menu->addAction(about_);
     menu->addSeparator();

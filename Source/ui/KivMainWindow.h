@@ -43,6 +43,7 @@ class KivMainWindow : public QMainWindow {
     QAction& antispamAction() { return *antispam_; }
     QAction& settingsAction() { return *settings_; }
     QAction& searchAction() { return *search_; }
+    QAction& historySearchAction() { return *historySearch_; }
     QAction& signInAction() { return *signIn_; }
     QAction& signOutAction() { return *signOut_; }
     QAction& aboutAction() { return *about_; }
@@ -82,6 +83,7 @@ class KivMainWindow : public QMainWindow {
     QAction* antispam_ = nullptr;
     QAction* settings_ = nullptr;
     QAction* search_ = nullptr;
+    QAction* historySearch_ = nullptr;
     QAction* signIn_ = nullptr;
     QAction* signOut_ = nullptr;
     QAction* about_ = nullptr;
