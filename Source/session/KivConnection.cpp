@@ -231,6 +231,7 @@ void KivConnection::finishConnect(const std::shared_ptr<Attempt>& attempt, int r
     dispatcher_->gate().open();
     if (attempt->done) attempt->done(result);
     emit connectFinished(result);
+    checker_.signInFinished(connected_);
 }
 
 int KivConnection::changeStatus(int status, const QString& title, const QString& description) {

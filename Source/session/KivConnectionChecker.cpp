@@ -17,12 +17,14 @@ KivConnectionChecker::KivConnectionChecker(KivNotificationCenter& center,
 void KivConnectionChecker::start() {
     assertMainThread();
     wasUp_ = networkUp_ && networkUp_();
+    returnWhileBusy_ = false;
     timer_.start();
 }
 
 void KivConnectionChecker::stop() {
     assertMainThread();
     timer_.stop();
+    returnWhileBusy_ = false;
 }
 
 void KivConnectionChecker::checkConnection() {
@@ -38,7 +40,17 @@ void KivConnectionChecker::networkCameBack() {
     askForReconnect();
 }
 
+void KivConnectionChecker::signInFinished(bool connected) {
+    const bool ask = returnWhileBusy_ && !connected && running() && networkUp_ && networkUp_();
+    returnWhileBusy_ = false;
+    if (ask) askForReconnect();
+}
+
 void KivConnectionChecker::askForReconnect() {
-    if (sessionBusy_ && sessionBusy_()) return;
+    if (sessionBusy_ && sessionBusy_()) {
+        returnWhileBusy_ = true;
+        return;
+    }
+    returnWhileBusy_ = false;
     center_.post(QStringLiteral("KivReconnect"));
 }

@@ -140,15 +140,17 @@ int KivPacketProcessor::applyContactList(const TDovContactList& list) {
                              {},
                              KivTablePacketTranslator::contacts(list)};
     // The list is applied on the main thread while this thread waits, so the
-    // contact records are made there and no deferred event overtakes it.
+    // contact records are made there and no deferred event overtakes it. It
+    // counts as loaded before the main thread goes on, so that whoever saw
+    // the list there also finds it loaded.
     contactsLoaded_.store(false);
-    const bool applied = runOnMain([target = target_, &groups, &contacts] {
-        if (!target->receiver) return;
-        target->receiver->postNotification(groups);
-        target->receiver->postNotification(contacts);
+    const bool applied = runOnMain([this, &groups, &contacts] {
+        if (target_->receiver) {
+            target_->receiver->postNotification(groups);
+            target_->receiver->postNotification(contacts);
+        }
+        loggedOut_.store(false);
+        contactsLoaded_.store(true);
     });
-    if (!applied) return 1;  // the main loop did not take it: offer it again
-    loggedOut_.store(false);
-    contactsLoaded_.store(true);
-    return 0;
+    return applied ? 0 : 1;  // not taken by the main loop: offer it again
 }

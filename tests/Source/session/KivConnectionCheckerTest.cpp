@@ -58,6 +58,32 @@ TEST_F(ConnectionChecker, QuietWhileASessionIsUpOrSigningIn) {
     EXPECT_EQ(reconnects_, 0);
 }
 
+TEST_F(ConnectionChecker, ReturnDuringASignInThatFailsAsksWhenItFails) {
+    checker_.start();
+    busy_ = true;  // a sign-in started while the network was down
+    up_ = true;
+    checker_.networkCameBack();
+    polls();
+    EXPECT_EQ(reconnects_, 0);
+    busy_ = false;
+    checker_.signInFinished(false);
+    EXPECT_EQ(reconnects_, 1);
+    polls();
+    checker_.signInFinished(false);  // the same return asks once
+    EXPECT_EQ(reconnects_, 1);
+
+    // A sign-in that made a session needs nothing more.
+    busy_ = true;
+    up_ = false;
+    polls();
+    up_ = true;
+    polls();
+    busy_ = false;
+    checker_.signInFinished(true);
+    polls();
+    EXPECT_EQ(reconnects_, 1);
+}
+
 TEST_F(ConnectionChecker, TheSystemsNewsCountsOnce) {
     checker_.start();
     up_ = true;
