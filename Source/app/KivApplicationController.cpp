@@ -576,6 +576,11 @@ void KivApplicationController::openConversation(KivContactViewController& contac
         messageWindowController_->setStatusTitle(
             [this](const KivContactData& c) { return c.statusTitle(textLookup()); });
         messageWindow_ = std::make_unique<KivMessageWindow>(*messageWindowController_);
+        messageWindow_->setHistoryText(text(lng::kHistoryTitle));
+        connect(messageWindow_.get(), &KivMessageWindow::historyRequested, this,
+                [this](const KivContactData& contact) {
+                    if (historyWindows_) historyWindows_->showHistory(contact);
+                });
     }
     messageWindow_->setContent(*conversation);
     messageWindow_->show();

@@ -1,8 +1,11 @@
 #include "KivMessageWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "KivCaptionView.h"
@@ -28,13 +31,28 @@ KivMessageWindow::KivMessageWindow(KivMessageWindowController& controller, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
     if (controller_.shared()) {
         strip_ = new KivTabViewWidget(controller_);
-        layout->addWidget(strip_);
+        top->addWidget(strip_, 1);
     } else {
         caption_ = new KivCaptionView;
-        layout->addWidget(caption_);
+        top->addWidget(caption_, 1);
     }
+    historyAction_ = new QAction(this);
+    historyAction_->setObjectName(QStringLiteral("history"));
+    historyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(historyAction_);
+    connect(historyAction_, &QAction::triggered, this, [this] {
+        if (KivMessageWindowContentController* content = controller_.content())
+            emit historyRequested(content->contactData());
+    });
+    auto* historyButton = new QToolButton;
+    historyButton->setDefaultAction(historyAction_);
+    historyButton->setAutoRaise(true);
+    top->addWidget(historyButton);
+    layout->addLayout(top);
     layout->addWidget(pages_, 1);
 
     connect(&controller_, &KivMessageWindowController::contentShown, this,
@@ -54,6 +72,11 @@ KivMessageWindow::KivMessageWindow(KivMessageWindowController& controller, QWidg
 }
 
 KivMessageWindow::~KivMessageWindow() = default;
+
+void KivMessageWindow::setHistoryText(const QString& text) {
+    historyAction_->setText(text);
+    historyAction_->setToolTip(text);
+}
 
 KivConversationView* KivMessageWindow::viewOf(KivMessageWindowContentController& content) {
     return views_.value(&content);

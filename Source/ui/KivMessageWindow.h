@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "KivContactData.h"
+
 class KivCaptionView;
 class KivConversationView;
 class KivMessageWindowContentController;
@@ -48,6 +50,13 @@ class KivMessageWindow : public QWidget {
     // Puts the conversation in (see the controller's setContent).
     void setContent(KivMessageWindowContentController& content);
 
+    // Ctrl+H and the button beside the tabs ask for the shown contact's history.
+    QAction* historyAction() const { return historyAction_; }
+    void setHistoryText(const QString& text);
+
+  signals:
+    void historyRequested(const KivContactData& contact);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -59,6 +68,7 @@ class KivMessageWindow : public QWidget {
     void shakeStep();
 
     KivMessageWindowController& controller_;
+    QAction* historyAction_ = nullptr;
     KivCaptionView* caption_ = nullptr;
     KivTabViewWidget* strip_ = nullptr;
     QStackedWidget* pages_;

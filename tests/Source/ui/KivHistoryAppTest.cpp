@@ -17,6 +17,7 @@
 #include "KivHistoryWindow.h"
 #include "KivLoginWindow.h"
 #include "KivMainWindow.h"
+#include "KivMessageWindow.h"
 #include "KivSettings.h"
 #include "KivStatusButton.h"
 #include "KivTestWait.h"
@@ -84,6 +85,21 @@ TEST_F(HistoryApp, MainWindowActionOpensSearchAndContactMenuOpensThatContactsHis
     EXPECT_EQ(visibleWindows<KivHistorySearchPanel>().size(), 1);
 
     app_->contactActions().performAction(echo, ContactHistory, false);
+    const QList<KivHistoryWindow*> histories = visibleWindows<KivHistoryWindow>();
+    ASSERT_EQ(histories.size(), 1);
+    EXPECT_TRUE(histories.first()->windowTitle().contains("Echo"))
+        << histories.first()->windowTitle().toStdString();
+}
+
+TEST_F(HistoryApp, ConversationOpensItsContactsHistory) {
+    signIn();
+    KivContactViewController* echo = nullptr;
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return (echo = app_->sharedContactsContainer().contactWithEmail("echo@kiv.test")); },
+        10s));
+    app_->contactActions().performAction(echo, ContactSendMessage, false);
+    ASSERT_NE(app_->messageWindow(), nullptr);
+    app_->messageWindow()->historyAction()->trigger();
     const QList<KivHistoryWindow*> histories = visibleWindows<KivHistoryWindow>();
     ASSERT_EQ(histories.size(), 1);
     EXPECT_TRUE(histories.first()->windowTitle().contains("Echo"))

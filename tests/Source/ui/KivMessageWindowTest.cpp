@@ -199,6 +199,7 @@ TEST(MessageWindow, Screenshot) {
     w.conversations[4].updateHistory("Yes, at eight.", nullptr, 0, 1, {}, {}, false);
     w.conversations[4].setImWindowText("See you there");
     w.conversations[2].receiveBuzz();
+    w.window.setHistoryText("History");
     kivtest::processEventsFor(300ms);
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     ASSERT_TRUE(QDir().mkpath(dir));
