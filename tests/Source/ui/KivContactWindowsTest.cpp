@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "../contacts/ContactListFixture.h"
+#include "KivAlertPresenter.h"
 #include "KivConnection.h"
 #include "KivContactMenuBuilder.h"
 #include "KivContactOperations.h"
 #include "KivContactViewController.h"
 #include "KivNameDialog.h"
+#include "KivNotificationCenter.h"
 #include "KivQuickFilter.h"
 #include "KivQuickFilterPopup.h"
 #include "KivRemoveContactDialog.h"
@@ -56,7 +58,21 @@ class ContactWindows : public ContactListTest {
     KivContactViewController* contact(const char* alias) {
         return container.contactWithNickname(alias);
     }
-    KivConnection connection{{}, {}};
+    // The facade posts and asks somewhere; these tests never sign in.
+    class SilentAlerts : public KivAlertPresenter {
+      public:
+        void present(const KivAlert&, std::function<void(const KivAlertAnswer&)> done) override {
+            done({-1, false});
+        }
+    };
+    KivNotificationCenter center;
+    SilentAlerts alerts;
+    KivConnection connection{{}, [this] {
+                                 KivConnectionServices services;
+                                 services.center = &center;
+                                 services.alerts = &alerts;
+                                 return services;
+                             }()};
     KivContactOperations operations{
         {&connection, &container, nullptr, kContactTestTexts, [] { return QString(); }}};
 };

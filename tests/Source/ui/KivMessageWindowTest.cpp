@@ -175,11 +175,12 @@ TEST(MessageWindow, TabClicksSelectAndClose) {
     QTest::mouseClick(w.window.tabStrip(), Qt::LeftButton, {}, QPoint(placed[0].second + 10, 12));
     EXPECT_EQ(tabs.selectedItem(), first);
     EXPECT_EQ(w.window.windowTitle(), first->title() + " - ");
-    // The cross at the tab's right end closes it.
+    // The cross at the tab's right end closes it (and the item goes with it).
+    KivMessageWindowContentController& firstContent = first->content();
     QTest::mouseClick(w.window.tabStrip(), Qt::LeftButton, {},
                       QPoint(placed[0].second + first->minWidth() - 9, 12));
     EXPECT_EQ(tabs.count(), 4);
-    EXPECT_EQ(tabs.itemWithContent(first->content()), nullptr);
+    EXPECT_EQ(tabs.itemWithContent(firstContent), nullptr);
 }
 
 TEST(MessageWindow, WakeUpShakesTheWindowAndPutsItBack) {
