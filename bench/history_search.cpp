@@ -202,8 +202,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return bench::runMain("history_search", [&] {
-        const int contacts = argc > 1 ? std::atoi(argv[1]) : 1000;
-        const int perContact = argc > 2 ? std::atoi(argv[2]) : 1000;
+        // A size that is not a whole number reads as 0 and is refused below.
+        const int contacts = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+        const int perContact = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
         if (contacts <= 0 || perContact <= 0) throw bench::Failure("bad sizes");
         QTemporaryDir dir;
         if (!dir.isValid()) throw bench::Failure("no temporary directory");
